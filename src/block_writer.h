@@ -1,0 +1,31 @@
+// Buffers output in a fixed block and writes it out whole blocks at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+class block_writer {
+public:
+  block_writer(std::FILE* stream, const char* file_name) : stream_(stream), file_name_(file_name) {}
+  block_writer(const block_writer&) = delete;
+  block_writer& operator=(const block_writer&) = delete;
+
+  // Room for at least n bytes (n up to block_size); fill it, then commit.
+  char* reserve(std::size_t n) {
+    if (block_size - used_ < n) flush();
+    return block_ + used_;
+  }
+  void commit(char* end) { used_ = static_cast<std::size_t>(end - block_); }
+
+  // Hands everything buffered to the stream and flushes it; throws a
+  // conversion_error when the stream fails.
+  void flush();
+
+  static constexpr std::size_t block_size = 64 * 1024;
+
+private:
+  std::FILE* stream_;
+  const char* file_name_;
+  std::size_t used_ = 0;
+  char block_[block_size];
+};

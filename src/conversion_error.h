@@ -1,0 +1,29 @@
+// The one error type of the program: a message for stderr and an exit status.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+enum exit_status : int {
+  exit_ok = 0,
+  exit_bad_input = 1,  // an input file breaks its format or a limit
+  exit_io_failure = 2, // a file could not be opened, read, written or closed
+};
+
+class conversion_error : public std::runtime_error {
+public:
+  conversion_error(exit_status status, const std::string& message)
+      : std::runtime_error(message), status_(status) {}
+  exit_status status() const { return status_; }
+
+private:
+  exit_status status_;
+};
+
+// "file: what" or "file:line: what".
+std::string located_message(const char* file_name, long line_number,
+                            const std::string& what);
+
+// Input text quoted for a one-line message: non-printable bytes escaped,
+// long text shortened.
+std::string quoted(const char* text, std::size_t length);

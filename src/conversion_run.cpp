@@ -1,0 +1,72 @@
+#include "conversion_run.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "conversion_error.h"
+#include "gene_weighting.h"
+#include "ld_rewrite.h"
+#include "tables.h"
+
+namespace {
+
+conversion_error file_failure(const char* file_name, const char* what) {
+  return conversion_error(exit_io_failure, located_message(file_name, 0, std::string(what) + ": " +
+                                                                             std::strerror(errno)));
+}
+
+std::FILE* open_file(const char* file_name, const char* mode) {
+  std::FILE* stream = std::fopen(file_name, mode);
+  if (stream == nullptr) throw file_failure(file_name, *mode == 'r' ? "cannot open" : "cannot create");
+  return stream;
+}
+
+// After a failure, an output that is a regular file is emptied again so that
+// no partial result stays behind; a pipe or a device is left alone.
+void discard_weighted_ld_file() {
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(weighted_ld_file_name, ignored)) return;
+  if (std::FILE* stream = std::fopen(weighted_ld_file_name, "w")) std::fclose(stream);
+}
+
+} // namespace
+
+int run_conversion() {
+  // In opening order, which is also the closing order.
+  std::FILE* snp_list = nullptr;
+  std::FILE* ld_pairs = nullptr;
+  std::FILE* gene_list = nullptr;
+  std::FILE* weighted_ld = nullptr;
+  bool weighted_ld_created = false;
+  try {
+    snp_list = open_file(snp_list_file_name, "r");
+    ld_pairs = open_file(ld_pair_file_name, "r");
+    gene_list = open_file(gene_list_file_name, "r");
+    weighted_ld = open_file(weighted_ld_file_name, "w");
+    weighted_ld_created = true;
+
+    load_snp_table(snp_list, snp_list_file_name);
+    load_gene_table(gene_list, gene_list_file_name);
+    assign_gene_weights();
+    rewrite_ld_pairs(ld_pairs, ld_pair_file_name, weighted_ld, weighted_ld_file_name);
+
+    for (std::FILE** input : {&snp_list, &ld_pairs, &gene_list}) {
+      std::fclose(*input);
+      *input = nullptr;
+    }
+    const int closed = std::fclose(weighted_ld);
+    weighted_ld = nullptr;
+    if (closed != 0) throw file_failure(weighted_ld_file_name, "cannot close");
+    return exit_ok;
+  } catch (const conversion_error& error) {
+    std::fprintf(stderr, "weighted_ld: %s\n", error.what());
+    for (std::FILE* stream : {snp_list, ld_pairs, gene_list, weighted_ld}) {
+      if (stream != nullptr) std::fclose(stream);
+    }
+    if (weighted_ld_created) discard_weighted_ld_file();
+    return error.status();
+  }
+}

@@ -1,0 +1,145 @@
+#include "record_reader.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "conversion_error.h"
+
+namespace {
+
+enum byte_class : unsigned char { field_byte, blank_byte, cr_byte, lf_byte, nul_byte };
+
+constexpr std::array<unsigned char, 256> make_byte_classes() {
+  std::array<unsigned char, 256> classes{};
+  classes[' '] = classes['\t'] = classes['\v'] = classes['\f'] = blank_byte;
+  classes['\r'] = cr_byte;
+  classes['\n'] = lf_byte;
+  classes[0] = nul_byte;
+  return classes;
+}
+
+constexpr std::array<unsigned char, 256> byte_classes = make_byte_classes();
+
+inline unsigned char class_of(char c) { return byte_classes[static_cast<unsigned char>(c)]; }
+
+} // namespace
+
+record_reader::record_reader(std::FILE* stream, const char* file_name, int fields_per_record)
+    : stream_(stream), file_name_(file_name), fields_per_record_(fields_per_record),
+      pos_(block_), end_(block_) {
+  block_[0] = '\0';
+}
+
+void record_reader::fail(const std::string& what) const {
+  throw conversion_error(exit_bad_input, located_message(file_name_, record_line_, what));
+}
+
+// The block always ends in a NUL, so scans stop at the end of the data
+// without a bounds check; a NUL before end_ is one of the file's own bytes.
+bool record_reader::refill() {
+  if (end_of_file_) return false;
+  const std::size_t got = std::fread(block_, 1, block_size, stream_);
+  if (got < block_size) {
+    if (std::ferror(stream_)) {
+      throw conversion_error(exit_io_failure,
+                             located_message(file_name_, 0, std::string("cannot read: ") +
+                                                                std::strerror(errno)));
+    }
+    end_of_file_ = true;
+  }
+  pos_ = block_;
+  end_ = block_ + got;
+  *end_ = '\0';
+  return got > 0;
+}
+
+int record_reader::peek() {
+  if (pos_ == end_ && !refill()) return -1;
+  return static_cast<unsigned char>(*pos_);
+}
+
+void record_reader::skip_blanks() {
+  for (;;) {
+    while (class_of(*pos_) == blank_byte) ++pos_;
+    if (pos_ != end_ || !refill()) return;
+  }
+}
+
+// A CR counts as a line end only right before an LF or the end of the file;
+// it is consumed here, which leaves the reader at that LF.
+bool record_reader::at_line_end() {
+  skip_blanks();
+  const int c = peek();
+  if (c == -1 || c == '\n') return true;
+  if (c == '\0') fail("NUL byte in the input");
+  if (c != '\r') return false;
+  ++pos_;
+  const int after = peek();
+  if (after == -1 || after == '\n') return true;
+  fail("carriage return inside a line (only LF and CR LF line ends are read)");
+}
+
+void record_reader::consume_line_end() {
+  if (peek() == '\n') {
+    ++pos_;
+    ++next_line_;
+  }
+}
+
+bool record_reader::next_record() {
+  fields_read_ = 0;
+  for (;;) {
+    record_line_ = next_line_;
+    if (!at_line_end()) return true;
+    if (peek() == -1) return false;
+    consume_line_end();
+  }
+}
+
+void record_reader::start_field() {
+  if (at_line_end()) {
+    fail("expected " + std::to_string(fields_per_record_) + " fields, found " +
+         std::to_string(fields_read_));
+  }
+  ++fields_read_;
+}
+
+std::size_t record_reader::read_field(char* out, std::size_t capacity, const char* too_long_what) {
+  start_field();
+  std::size_t length = 0;
+  for (;;) {
+    const char* start = pos_;
+    while (class_of(*pos_) == field_byte) ++pos_;
+    const std::size_t n = static_cast<std::size_t>(pos_ - start);
+    if (length + n >= capacity) {
+      std::memcpy(out + length, start, capacity - 1 - length);
+      fail(std::string(too_long_what) + " is longer than " + std::to_string(capacity - 1) +
+           " bytes: " + quoted(out, capacity - 1) + "...");
+    }
+    std::memcpy(out + length, start, n);
+    length += n;
+    if (pos_ != end_ || !refill()) break;
+  }
+  out[length] = '\0';
+  return length;
+}
+
+void record_reader::skip_field() {
+  start_field();
+  do {
+    while (class_of(*pos_) == field_byte) ++pos_;
+  } while (pos_ == end_ && refill());
+}
+
+void record_reader::end_record() {
+  if (!at_line_end()) {
+    const char* surplus = pos_;
+    std::size_t n = 0;
+    while (surplus + n != end_ && class_of(surplus[n]) == field_byte && n < 40) ++n;
+    fail("expected " + std::to_string(fields_per_record_) + " fields, found more: " +
+         quoted(surplus, n));
+  }
+  consume_line_end();
+}

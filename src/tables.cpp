@@ -1,0 +1,65 @@
+#include "tables.h"
+
+#include <cstring>
+#include <string>
+
+#include "conversion_error.h"
+#include "numbers.h"
+#include "record_reader.h"
+
+snp_columns snp_table;
+gene_columns gene_table;
+
+namespace {
+
+std::int32_t read_position(record_reader& reader, const char* what) {
+  char text[max_number_length + 1];
+  const std::size_t length = reader.read_field(text, sizeof text, what);
+  std::int32_t value = 0;
+  switch (parse_position(text, length, value)) {
+  case number_status::ok:
+    return value;
+  case number_status::out_of_range:
+    reader.fail(std::string(what) + " is outside the signed 32-bit range: " + quoted(text, length));
+  case number_status::not_a_number:
+    break;
+  }
+  reader.fail(std::string(what) + " is not an integer: " + quoted(text, length));
+}
+
+void check_capacity(const record_reader& reader, int count, int capacity, const char* what) {
+  if (count == capacity) {
+    reader.fail("more than " + std::to_string(capacity) + " " + what +
+                "; the table holds no more");
+  }
+}
+
+} // namespace
+
+void load_snp_table(std::FILE* stream, const char* file_name) {
+  std::memset(&snp_table, 0, sizeof snp_table);
+  record_reader reader(stream, file_name, 3);
+  while (reader.next_record()) {
+    const int s = snp_table.snp_count;
+    check_capacity(reader, s, max_snps, "SNPs");
+    reader.read_field(snp_table.snp_name[s], snp_name_size, "SNP name");
+    snp_table.snp_position[s] = read_position(reader, "position");
+    reader.skip_field();
+    reader.end_record();
+    snp_table.snp_count = s + 1;
+  }
+}
+
+void load_gene_table(std::FILE* stream, const char* file_name) {
+  std::memset(&gene_table, 0, sizeof gene_table);
+  record_reader reader(stream, file_name, 5);
+  while (reader.next_record()) {
+    const int g = gene_table.gene_count;
+    check_capacity(reader, g, max_genes, "genes");
+    for (int field = 0; field < 3; ++field) reader.skip_field();
+    gene_table.gene_start[g] = read_position(reader, "gene start");
+    gene_table.gene_end[g] = read_position(reader, "gene end");
+    reader.end_record();
+    gene_table.gene_count = g + 1;
+  }
+}
