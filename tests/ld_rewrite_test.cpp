@@ -1,0 +1,108 @@
+// The LD pair rewrite: two directed lines per pair, each value shifted by the
+// weight of the line's second SNP.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gene_weighting.h"
+#include "ld_rewrite.h"
+#include "snp_index.h"
+#include "tables.h"
+#include "test_support.h"
+
+namespace {
+
+// rs1 lies outside every gene (0.4), rs2 inside one (0.8).
+const char* const snp_list = "rs1 100 x\nrs2 200 y\nrs1 150 z\nrs3 300 w\n";
+const char* const gene_list = "G1 a b 150 250\n";
+
+std::string rewrite(const std::string& ld_pairs, const char* snps = snp_list) {
+  stream_ptr snp_stream = text_stream(snps);
+  stream_ptr gene_stream = text_stream(gene_list);
+  load_snp_table(snp_stream.get(), "snps.txt");
+  load_gene_table(gene_stream.get(), "genes.txt");
+  assign_gene_weights();
+  stream_ptr in = text_stream(ld_pairs);
+  stream_ptr out = empty_stream();
+  rewrite_ld_pairs(in.get(), "ld.txt", out.get(), "out.txt");
+  return stream_text(out.get());
+}
+
+} // namespace
+
+TEST(RewriteLdPairs, GivesTheWorkedExamples) {
+  struct { const char* in; const char* out; } cases[] = {
+      {"rs1 rs2 0.25\n", "rs1 rs2 0.250000\nrs2 rs1 0.650000\n"},
+      {"rs2 rs1 0.25\n", "rs2 rs1 0.650000\nrs1 rs2 0.250000\n"},
+      {"rs1 rs1 0.5\n", "rs1 rs1 0.900000\nrs1 rs1 0.900000\n"},
+      {"rs2 rs2 0.0\n", "rs2 rs2 0.000000\nrs2 rs2 0.000000\n"},
+      {"rs1 rs2 1.0\n", "rs1 rs2 1.000000\nrs2 rs1 1.400000\n"},
+      // The LD value passes through single precision.
+      {"rs2 rs2 0.87162151\n", "rs2 rs2 0.871621\nrs2 rs2 0.871621\n"},
+      {"rs2 rs1 0.1151025\n", "rs2 rs1 0.515102\nrs1 rs2 0.115102\n"},
+      // No clamping; a small negative result keeps its sign.
+      {"rs1 rs1 -0.4\n", "rs1 rs1 -0.000000\nrs1 rs1 -0.000000\n"},
+      {"rs1 rs2 2.5e1\n", "rs1 rs2 25.000000\nrs2 rs1 25.400000\n"},
+      {"rs1 rs3 0.5\n", "rs1 rs3 0.900000\nrs3 rs1 0.900000\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rewrite(c.in), c.out) << c.in;
+  }
+}
+
+TEST(RewriteLdPairs, KeepsInputOrderAndDuplicates) {
+  EXPECT_EQ(rewrite("rs1 rs2 0.25\n\n\trs1 \t rs2\t0.25\r\nrs2 rs1 0.5"),
+            "rs1 rs2 0.250000\nrs2 rs1 0.650000\n"
+            "rs1 rs2 0.250000\nrs2 rs1 0.650000\n"
+            "rs2 rs1 0.900000\nrs1 rs2 0.500000\n");
+}
+
+TEST(RewriteLdPairs, EmptyInputGivesEmptyOutput) {
+  EXPECT_EQ(rewrite(""), "");
+  EXPECT_EQ(rewrite(" \n\r\n\t\n"), "");
+}
+
+TEST(RewriteLdPairs, RejectsBadRecords) {
+  struct { std::string in; std::string error; } cases[] = {
+      {"rs1 rs2 0.25\nrs1 rs9 0.5\n", "ld.txt:2: SNP 'rs9' is not in the SNP list"},
+      {"RS1 rs2 0.5\n", "ld.txt:1: SNP 'RS1' is not in the SNP list"},
+      {"rs1 rs2\n", "ld.txt:1: expected 3 fields, found 2"},
+      {"rs1 rs2 0.5 0.6\n", "ld.txt:1: expected 3 fields, found more: '0.6'"},
+      {"rs1 rs2 abc\n", "ld.txt:1: LD value is not a decimal number: 'abc'"},
+      {"rs1 rs2 0.5x\n", "ld.txt:1: LD value is not a decimal number: '0.5x'"},
+      {"rs1 rs2 nan\n", "ld.txt:1: LD value is not a decimal number: 'nan'"},
+      {"rs1 rs2 inf\n", "ld.txt:1: LD value is not a decimal number: 'inf'"},
+      {"rs1 rs2 0x1p-2\n", "ld.txt:1: LD value is not a decimal number: '0x1p-2'"},
+      {"rs1 rs2 1e39\n", "ld.txt:1: LD value is beyond the single-precision range: '1e39'"},
+      {"rs1 rs12345678901234567890 0.5\n",
+       "ld.txt:1: SNP name is longer than 19 bytes: 'rs12345678901234567'..."},
+      {"rs1 rs2 0." + std::string(5000, '1') + "\n", "ld.txt:1: LD value is longer than 4095 bytes"},
+  };
+  for (const auto& c : cases) {
+    const std::string error = error_of([&] { rewrite(c.in); });
+    EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.in.substr(0, 40);
+  }
+}
+
+TEST(FindSnp, FindsTheFirstSnpOfANameOrSnpCount) {
+  rewrite("");
+  index_snp_names();
+  EXPECT_EQ(find_snp("rs1", 3), 0);
+  EXPECT_EQ(find_snp("rs2", 3), 1);
+  EXPECT_EQ(find_snp("rs3", 3), 3);
+  EXPECT_EQ(find_snp("rs", 2), snp_table.snp_count);
+  EXPECT_EQ(find_snp("rs10", 4), snp_table.snp_count);
+  EXPECT_EQ(find_snp("", 0), snp_table.snp_count);
+}
+
+TEST(FindSnp, FindsEveryNameOfAFullTable) {
+  std::string snps;
+  for (int s = 0; s < max_snps; ++s) snps += "rs" + std::to_string(s * 7919) + " " + std::to_string(s) + " x\n";
+  rewrite("", snps.c_str());
+  index_snp_names();
+  for (int s = 0; s < max_snps; ++s) {
+    const std::string name = "rs" + std::to_string(s * 7919);
+    ASSERT_EQ(find_snp(name.c_str(), name.size()), s);
+  }
+  EXPECT_EQ(find_snp("rs1", 3), max_snps);
+}
