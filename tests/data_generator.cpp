@@ -62,11 +62,15 @@ void data_generator::write_snp_list(std::FILE* out) {
 
 void data_generator::write_gene_list(std::FILE* out) {
   std::uniform_int_distribution<long> position(1, chromosome_9_length);
-  std::lognormal_distribution<double> length(9.5, 1.3); // median about 13 kb
+  // Lengths spread like real genes' (for 2000 genes, a median of about 29 kb)
+  // and together cover about half the chromosome, so about half the SNPs lie
+  // inside a gene whatever the gene count.
+  const double mean_length = 0.7 * chromosome_9_length / std::max(options_.genes, 1);
+  std::lognormal_distribution<double> length(std::log(mean_length) - 0.5, 1.0);
   for (int g = 0; g < options_.genes; ++g) {
     blank_lines(out);
     long start = position(random_);
-    long end = start + static_cast<long>(std::min(length(random_), 2.0e6));
+    long end = start + static_cast<long>(length(random_));
     if (options_.tricky) {
       switch (random_() % 8) {
       case 0: std::swap(start, end); break;
@@ -91,7 +95,7 @@ void data_generator::write_gene_list(std::FILE* out) {
 int data_generator::partner_of(int snp) {
   if (random_() % 10 == 0) return static_cast<int>(random_() % names_.size());
   std::geometric_distribution<int> distance(0.15);
-  const int d = random_() % 2 ? distance(random_) : -distance(random_);
+  const int d = (distance(random_) + 1) * (random_() % 2 ? 1 : -1);
   return std::clamp(snp + d, 0, options_.snps - 1);
 }
 

@@ -144,3 +144,14 @@ TEST_F(ProgramTest, ReadsAndWritesNamedPipes) {
   EXPECT_EQ(result.errors, "");
   EXPECT_EQ(read_file(dir / "copied.txt"), worked_output);
 }
+
+TEST(ExampleData, GivesTheCommittedOutput) {
+  temp_dir dir;
+  const std::filesystem::path examples = EXAMPLES_DIR;
+  for (const char* name : {snp_file, ld_file, gene_file}) {
+    std::filesystem::copy_file(examples / name, dir / name);
+  }
+  const run_result result = run_in(dir.path(), weighted_ld_program());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file(dir / output_file), read_file(examples / "chr9_LD_processed.expected.txt"));
+}
