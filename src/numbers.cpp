@@ -32,6 +32,70 @@ char* write_digits(std::uint64_t n, char* out) {
   return out;
 }
 
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+char* write_six_digits(std::uint32_t n, char* out) {
+  std::memcpy(out, digit_pairs + 2 * (n / 10000), 2);
+  std::memcpy(out + 2, digit_pairs + 2 * (n / 100 % 100), 2);
+  std::memcpy(out + 4, digit_pairs + 2 * (n % 100), 2);
+  return out + 6;
+}
+
+constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The usual LD value, a short plain decimal such as "0.8716215" or "2.5e-3":
+// with at most 15 significant digits and a power of ten up to 22, both are
+// exact doubles, so one division or multiplication rounds the exact value
+// to a double d correctly. Rounding d on to a float is then correct too,
+// unless d sits exactly halfway between two floats, which may be where the
+// rounding to double moved it; that case, subnormal floats and every other
+// form are left to the general reading. Returns false when not taken.
+bool read_short_decimal(const char* first, const char* last, bool negative, float& value) {
+  std::uint64_t mantissa = 0;
+  int digits = 0; // significant digits, after any leading zeros
+  bool any_digit = false;
+  int exponent = 0;
+  const char* p = first;
+  for (; p != last && is_digit(*p); ++p) {
+    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    digits += digits != 0 || *p != '0';
+    any_digit = true;
+  }
+  if (p != last && *p == '.') {
+    for (++p; p != last && is_digit(*p); ++p) {
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+      digits += digits != 0 || *p != '0';
+      any_digit = true;
+      --exponent;
+    }
+  }
+  if (!any_digit) return false;
+  if (p != last && (*p == 'e' || *p == 'E')) {
+    ++p;
+    bool negative_exponent = false;
+    if (p != last && (*p == '+' || *p == '-')) negative_exponent = *p++ == '-';
+    if (p == last || last - p > 3) return false;
+    int written = 0;
+    for (; p != last && is_digit(*p); ++p) written = written * 10 + (*p - '0');
+    exponent += negative_exponent ? -written : written;
+  }
+  if (p != last || digits > 15 || exponent < -22 || exponent > 22) return false;
+  const double exact = static_cast<double>(mantissa);
+  const double d = exponent < 0 ? exact / powers_of_ten[-exponent] : exact * powers_of_ten[exponent];
+  if (d != 0 && !(d >= 0x1p-126 && d <= 0x1.fffffep127)) return false;
+  std::uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  if ((bits & 0x1fffffff) == 0x10000000) return false; // halfway between two floats
+  const float f = static_cast<float>(d);
+  value = negative ? -f : f;
+  return true;
+}
+
 // Rounds a * 1e6 to the nearest integer, ties to even, for 0 <= a < 4e9.
 // p = a * 1e6 is rounded once; err, its exact rounding error, comes from
 // Dekker's product (1e6 has 20 significant bits, so only a needs splitting).
@@ -43,9 +107,8 @@ std::uint64_t round_micro_units(double a) {
   const double a_high = split - (split - a);
   const double a_low = a - a_high;
   const double err = (a_high * 1e6 - p) + a_low * 1e6;
-  const double whole = std::floor(p);
-  const double fraction = p - whole;
-  const auto n = static_cast<std::uint64_t>(whole);
+  const auto n = static_cast<std::uint64_t>(static_cast<std::int64_t>(p)); // floor, as p >= 0
+  const double fraction = p - static_cast<double>(n);
   if (fraction > 0.5) return n + 1;
   if (fraction < 0.5) return n;
   if (err != 0) return err > 0 ? n + 1 : n;
@@ -78,6 +141,7 @@ number_status parse_ld_value(const char* text, std::size_t length, float& value)
   const char* last = text + length;
   bool negative;
   if (!split_sign(first, last, negative, true)) return number_status::not_a_number;
+  if (read_short_decimal(first, last, negative, value)) return number_status::ok;
   float magnitude;
   const auto result = std::from_chars(first, last, magnitude, std::chars_format::general);
   if (result.ptr != last) return number_status::not_a_number;
@@ -108,10 +172,5 @@ char* format_fixed6(double value, char* out) {
   const std::uint64_t micro = a < 1e-7 ? 0 : round_micro_units(a);
   out = write_digits(micro / 1000000, out);
   *out++ = '.';
-  std::uint64_t fraction = micro % 1000000;
-  for (int i = 5; i >= 0; --i) {
-    out[i] = static_cast<char>('0' + fraction % 10);
-    fraction /= 10;
-  }
-  return out + 6;
+  return write_six_digits(static_cast<std::uint32_t>(micro % 1000000), out);
 }

@@ -88,7 +88,7 @@ void record_reader::consume_line_end() {
   }
 }
 
-bool record_reader::next_record() {
+bool record_reader::next_record_slow() {
   fields_read_ = 0;
   for (;;) {
     record_line_ = next_line_;
@@ -106,7 +106,7 @@ void record_reader::start_field() {
   ++fields_read_;
 }
 
-std::size_t record_reader::read_field(char* out, std::size_t capacity, const char* too_long_what) {
+std::size_t record_reader::read_field_slow(char* out, std::size_t capacity, const char* too_long_what) {
   start_field();
   std::size_t length = 0;
   for (;;) {
@@ -133,7 +133,7 @@ void record_reader::skip_field() {
   } while (pos_ == end_ && refill());
 }
 
-void record_reader::end_record() {
+void record_reader::end_record_slow() {
   if (!at_line_end()) {
     const char* surplus = pos_;
     std::size_t n = 0;

@@ -50,7 +50,9 @@ TEST(ParseLdValue, ReadsEveryDecimalFormLikeScanf) {
         "-1e-50", "7e-46", "8e-46", "0.000000000000000000000000000000000000000000001",
         "1.00000000000000000000000000000000000000000000000000000000000001",
         "0.500000029802322387695312500000000000000000000000000000000000001",
-        "0.5000000298023223876953125", "16777217", "123456789012345678901234567890"}) {
+        "0.5000000298023223876953125", "16777217", "16777219", "3.3554434e7", "1e22", "1e23",
+        "9007199254740993", "0.000000000000000000001", "1.17549435e-38", "1.1754942e-38",
+        "123456789012345678901234567890"}) {
     expect_reads_like_scanf(text);
   }
 }
@@ -110,6 +112,9 @@ TEST(ParseLdValue, AgreesWithScanfOnGeneratedValues) {
       // than any double, which a read through double would round away.
       if (i / 4 % 4 == 3) s.insert(s.find('e'), "1");
       expect_reads_like_scanf(s);
+      // The short decimals nearest the middle.
+      std::snprintf(text, sizeof text, "%.*e", 5 + static_cast<int>(random() % 13), middle);
+      expect_reads_like_scanf(text);
       break;
     }
     default: { // short decimals as LD files hold them
