@@ -2,9 +2,25 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "conversion_error.h"
+
+namespace {
+
+char output_block[block_writer::block_size];
+bool output_block_in_use = false;
+
+} // namespace
+
+block_writer::block_writer(std::FILE* stream, const char* file_name)
+    : stream_(stream), file_name_(file_name), block_(output_block) {
+  if (output_block_in_use) throw std::logic_error("a second block_writer while one is writing");
+  output_block_in_use = true;
+}
+
+block_writer::~block_writer() { output_block_in_use = false; }
 
 void block_writer::flush() {
   const std::size_t written = std::fwrite(block_, 1, used_, stream_);

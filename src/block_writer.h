@@ -1,4 +1,5 @@
 // Buffers output in a fixed block and writes it out whole blocks at a time.
+// The block is static storage; only one writer may exist at a time.
 #pragma once
 
 #include <cstddef>
@@ -6,7 +7,8 @@
 
 class block_writer {
 public:
-  block_writer(std::FILE* stream, const char* file_name) : stream_(stream), file_name_(file_name) {}
+  block_writer(std::FILE* stream, const char* file_name);
+  ~block_writer();
   block_writer(const block_writer&) = delete;
   block_writer& operator=(const block_writer&) = delete;
 
@@ -21,11 +23,11 @@ public:
   // conversion_error when the stream fails.
   void flush();
 
-  static constexpr std::size_t block_size = 64 * 1024;
+  static constexpr std::size_t block_size = 256 * 1024;
 
 private:
   std::FILE* stream_;
   const char* file_name_;
   std::size_t used_ = 0;
-  char block_[block_size];
+  char* block_; // static storage: one writer writes at a time
 };

@@ -22,6 +22,6 @@ std::string quoted(const char* text, std::size_t length) {
     }
   }
   out += "'";
-  if (length > shown) out += "... (" + std::to_string(length) + " bytes)";
+  if (length > shown) out += "...";
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "block_writer.h"
 #include "conversion_error.h"
@@ -12,51 +13,53 @@
 
 namespace {
 
-struct snp_field {
-  char name[snp_name_size];
+// A SNP of the current record: its index in snp_table and its name's length.
+struct listed_snp {
+  int index;
   std::size_t length;
 };
 
-void read_snp_name(record_reader& reader, snp_field& field) {
-  field.length = reader.read_field(field.name, sizeof field.name, "SNP name");
+listed_snp read_listed_snp(record_reader& reader) {
+  const std::string_view name = reader.read_field(snp_name_size - 1, "SNP name");
+  const int s = find_snp(name.data(), name.size());
+  if (s == snp_table.snp_count) {
+    reader.fail("SNP " + quoted(name.data(), name.size()) + " is not in the SNP list");
+  }
+  return {s, name.size()};
 }
 
 float read_ld_value(record_reader& reader) {
-  char text[max_number_length + 1];
-  const std::size_t length = reader.read_field(text, sizeof text, "LD value");
+  const std::string_view text = reader.read_field(record_reader::max_field_length, "LD value");
   float value = 0;
-  switch (parse_ld_value(text, length, value)) {
+  switch (parse_ld_value(text.data(), text.size(), value)) {
   case number_status::ok:
     return value;
   case number_status::out_of_range:
-    reader.fail("LD value is beyond the single-precision range: " + quoted(text, length));
+    reader.fail("LD value is beyond the single-precision range: " + quoted(text.data(), text.size()));
   case number_status::not_a_number:
     break;
   }
-  reader.fail("LD value is not a decimal number: " + quoted(text, length));
+  reader.fail("LD value is not a decimal number: " + quoted(text.data(), text.size()));
 }
 
-int find_listed_snp(const record_reader& reader, const snp_field& field) {
-  const int s = find_snp(field.name, field.length);
-  if (s == snp_table.snp_count) {
-    reader.fail("SNP " + quoted(field.name, field.length) + " is not in the SNP list");
-  }
-  return s;
+// The name is copied from its table slot, whole slot at once: the bytes past
+// the name land where the rest of the line goes.
+char* write_name(char* out, const listed_snp& snp) {
+  std::memcpy(out, snp_table.snp_name[snp.index], snp_name_size);
+  return out + snp.length;
 }
 
-char* write_line(char* out, const snp_field& first, const snp_field& second, double value) {
-  std::memcpy(out, first.name, first.length);
-  out += first.length;
+char* write_line(char* out, const listed_snp& first, const listed_snp& second, double value) {
+  out = write_name(out, first);
   *out++ = ' ';
-  std::memcpy(out, second.name, second.length);
-  out += second.length;
+  out = write_name(out, second);
   *out++ = ' ';
   out = format_fixed6(value, out);
   *out++ = '\n';
   return out;
 }
 
-constexpr std::size_t max_line_length = 2 * (snp_name_size + 1) + max_fixed6_length + 1;
+constexpr std::size_t max_line_length = 2 * snp_name_size + max_fixed6_length + 3;
 
 } // namespace
 
@@ -65,17 +68,13 @@ void rewrite_ld_pairs(std::FILE* ld_pair_stream, const char* ld_pair_file_name,
   index_snp_names();
   record_reader reader(ld_pair_stream, ld_pair_file_name, 3);
   block_writer writer(weighted_ld_stream, weighted_ld_file_name);
-  snp_field a;
-  snp_field b;
   while (reader.next_record()) {
-    read_snp_name(reader, a);
-    read_snp_name(reader, b);
+    const listed_snp a = read_listed_snp(reader);
+    const listed_snp b = read_listed_snp(reader);
     const double ld_value = read_ld_value(reader);
     reader.end_record();
-    const int i = find_listed_snp(reader, a);
-    const int j = find_listed_snp(reader, b);
-    const double a_to_b = weight_reference - (snp_table.snp_weight[j] - ld_value);
-    const double b_to_a = weight_reference - (snp_table.snp_weight[i] - ld_value);
+    const double a_to_b = weight_reference - (snp_table.snp_weight[b.index] - ld_value);
+    const double b_to_a = weight_reference - (snp_table.snp_weight[a.index] - ld_value);
     char* out = writer.reserve(2 * max_line_length);
     out = write_line(out, a, b, a_to_b);
     out = write_line(out, b, a, b_to_a);

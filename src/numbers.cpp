@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -44,47 +45,60 @@ char* write_six_digits(std::uint32_t n, char* out) {
   return out + 6;
 }
 
+// Appends eight decimal digits to n at once, when p[0..7] are all digits.
+bool read_eight_digits(const char* p, std::uint64_t& n) {
+  std::uint64_t chunk;
+  std::memcpy(&chunk, p, sizeof chunk);
+  const std::uint64_t low_nibbles = chunk & 0xF0F0F0F0F0F0F0F0u;
+  const std::uint64_t carried = (chunk + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u;
+  if ((low_nibbles | carried) != 0x3030303030303030u) return false;
+  chunk -= 0x3030303030303030u; // the first digit is the lowest byte
+  chunk = chunk * 10 + (chunk >> 8);
+  chunk = ((chunk & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
+           ((chunk >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >> 32;
+  n = n * 100000000 + (chunk & 0xFFFFFFFFu);
+  return true;
+}
+
 constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The usual LD value, a short plain decimal such as "0.8716215" or "2.5e-3":
-// with at most 15 significant digits and a power of ten up to 22, both are
-// exact doubles, so one division or multiplication rounds the exact value
-// to a double d correctly. Rounding d on to a float is then correct too,
-// unless d sits exactly halfway between two floats, which may be where the
-// rounding to double moved it; that case, subnormal floats and every other
-// form are left to the general reading. Returns false when not taken.
+// with a mantissa below 2^53 and a power of ten up to 22, both are exact
+// doubles, so one division or multiplication rounds the exact value to a
+// double d correctly. Rounding d on to a float is then correct too, unless d
+// sits exactly halfway between two floats, which may be where the rounding
+// to double moved it; that case, subnormal floats and every other form are
+// left to the general reading. Returns false when not taken.
 bool read_short_decimal(const char* first, const char* last, bool negative, float& value) {
   std::uint64_t mantissa = 0;
-  int digits = 0; // significant digits, after any leading zeros
-  bool any_digit = false;
-  int exponent = 0;
   const char* p = first;
-  for (; p != last && is_digit(*p); ++p) {
-    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-    digits += digits != 0 || *p != '0';
-    any_digit = true;
-  }
+  for (; p != last && is_digit(*p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  long digits = p - first;
+  int exponent = 0;
   if (p != last && *p == '.') {
-    for (++p; p != last && is_digit(*p); ++p) {
-      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-      digits += digits != 0 || *p != '0';
-      any_digit = true;
-      --exponent;
-    }
+    const char* fraction = ++p;
+    if (last - p >= 8 && read_eight_digits(p, mantissa)) p += 8;
+    for (; p != last && is_digit(*p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    exponent = -static_cast<int>(p - fraction);
+    digits += p - fraction;
   }
-  if (!any_digit) return false;
-  if (p != last && (*p == 'e' || *p == 'E')) {
+  if (digits == 0 || digits > 19 || mantissa > (std::uint64_t{1} << 53)) return false;
+  if (p != last) {
+    if ((*p != 'e' && *p != 'E') || last - p > 5) return false;
     ++p;
-    bool negative_exponent = false;
-    if (p != last && (*p == '+' || *p == '-')) negative_exponent = *p++ == '-';
-    if (p == last || last - p > 3) return false;
+    const bool negative_exponent = p != last && *p == '-';
+    if (p != last && (*p == '+' || *p == '-')) ++p;
+    if (p == last) return false;
     int written = 0;
-    for (; p != last && is_digit(*p); ++p) written = written * 10 + (*p - '0');
+    for (; p != last; ++p) {
+      if (!is_digit(*p)) return false;
+      written = written * 10 + (*p - '0');
+    }
     exponent += negative_exponent ? -written : written;
   }
-  if (p != last || digits > 15 || exponent < -22 || exponent > 22) return false;
+  if (exponent < -22 || exponent > 22) return false;
   const double exact = static_cast<double>(mantissa);
   const double d = exponent < 0 ? exact / powers_of_ten[-exponent] : exact * powers_of_ten[exponent];
   if (d != 0 && !(d >= 0x1p-126 && d <= 0x1.fffffep127)) return false;
@@ -148,7 +162,8 @@ number_status parse_ld_value(const char* text, std::size_t length, float& value)
   if (result.ec == std::errc::result_out_of_range) {
     // from_chars reports underflow too, where strtof gives the zero or
     // subnormal that "%f" stores; only an overflow is out of range.
-    const float read = std::strtof(text, nullptr);
+    const std::string terminated(text, length);
+    const float read = std::strtof(terminated.c_str(), nullptr);
     if (std::isinf(read)) return number_status::out_of_range;
     value = read;
     return number_status::ok;
@@ -170,7 +185,12 @@ char* format_fixed6(double value, char* out) {
   // Below 1e-7 the value rounds to zero; skipping it keeps Dekker's
   // product clear of subnormals.
   const std::uint64_t micro = a < 1e-7 ? 0 : round_micro_units(a);
-  out = write_digits(micro / 1000000, out);
+  const std::uint64_t whole = micro / 1000000;
+  if (whole < 10) {
+    *out++ = static_cast<char>('0' + whole);
+  } else {
+    out = write_digits(whole, out);
+  }
   *out++ = '.';
   return write_six_digits(static_cast<std::uint32_t>(micro % 1000000), out);
 }

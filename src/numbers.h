@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// Longest number text a field may hold.
-constexpr std::size_t max_number_length = 4095;
 // Longest text format_fixed6 writes ("-" and 309 integer digits, the point
 // and six decimals, with room to spare).
 constexpr std::size_t max_fixed6_length = 320;
@@ -19,7 +17,7 @@ number_status parse_position(const char* text, std::size_t length, std::int32_t&
 // A decimal floating-point number with optional sign, fraction and exponent,
 // correctly rounded to single precision as "%f" reads it into a float.
 // Infinities, NaN and hexadecimal forms are not numbers here; a value beyond
-// the float range is out_of_range. text[length] must be '\0'.
+// the float range is out_of_range.
 number_status parse_ld_value(const char* text, std::size_t length, float& value);
 
 // Writes value as printf's "%f" does: fixed point, six decimals, correctly

@@ -1,8 +1,10 @@
 #include "record_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "conversion_error.h"
@@ -26,11 +28,24 @@ inline unsigned char class_of(char c) { return byte_classes[static_cast<unsigned
 
 } // namespace
 
+namespace {
+
+char input_block[record_reader::block_size + 1];
+char long_field[record_reader::max_field_length + 1];
+bool input_block_in_use = false;
+
+} // namespace
+
 record_reader::record_reader(std::FILE* stream, const char* file_name, int fields_per_record)
     : stream_(stream), file_name_(file_name), fields_per_record_(fields_per_record),
-      pos_(block_), end_(block_) {
-  block_[0] = '\0';
+      block_(input_block), field_(long_field) {
+  if (input_block_in_use) throw std::logic_error("a second record_reader while one is reading");
+  input_block_in_use = true;
+  pos_ = end_ = block_;
+  *end_ = '\0';
 }
+
+record_reader::~record_reader() { input_block_in_use = false; }
 
 void record_reader::fail(const std::string& what) const {
   throw conversion_error(exit_bad_input, located_message(file_name_, record_line_, what));
@@ -106,24 +121,23 @@ void record_reader::start_field() {
   ++fields_read_;
 }
 
-std::size_t record_reader::read_field_slow(char* out, std::size_t capacity, const char* too_long_what) {
+std::string_view record_reader::read_field_slow(std::size_t max_length, const char* too_long_what) {
   start_field();
   std::size_t length = 0;
   for (;;) {
     const char* start = pos_;
     while (class_of(*pos_) == field_byte) ++pos_;
     const std::size_t n = static_cast<std::size_t>(pos_ - start);
-    if (length + n >= capacity) {
-      std::memcpy(out + length, start, capacity - 1 - length);
-      fail(std::string(too_long_what) + " is longer than " + std::to_string(capacity - 1) +
-           " bytes: " + quoted(out, capacity - 1) + "...");
+    if (length + n > max_length) {
+      std::memcpy(field_ + length, start, max_length - length);
+      fail(std::string(too_long_what) + " is longer than " + std::to_string(max_length) +
+           " bytes: " + quoted(field_, std::min<std::size_t>(max_length, 40)) + "...");
     }
-    std::memcpy(out + length, start, n);
+    std::memcpy(field_ + length, start, n);
     length += n;
     if (pos_ != end_ || !refill()) break;
   }
-  out[length] = '\0';
-  return length;
+  return {field_, length};
 }
 
 void record_reader::skip_field() {

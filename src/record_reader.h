@@ -1,5 +1,6 @@
 // Reads a whitespace-separated text file one record per line, in fixed-size
-// blocks, so that a file of any length is streamed in constant memory.
+// blocks, so that a file of any length is streamed in constant memory. The
+// block is static storage; only one reader may exist at a time.
 //
 // Fields are separated by blanks, tabs, vertical tabs or form feeds; a line
 // ends in LF or CR LF, and the last line may lack its line end. Blank lines
@@ -8,13 +9,14 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <string_view>
 
 class record_reader {
 public:
   // fields_per_record: how many fields every record must have exactly.
   record_reader(std::FILE* stream, const char* file_name, int fields_per_record);
+  ~record_reader();
   record_reader(const record_reader&) = delete;
   record_reader& operator=(const record_reader&) = delete;
 
@@ -28,24 +30,22 @@ public:
     return next_record_slow();
   }
 
-  // Copies the next field of the record, terminated, into out and returns its
-  // length; a field of capacity bytes or more is reported with too_long_what
-  // ("SNP name", "number", ...).
-  std::size_t read_field(char* out, std::size_t capacity, const char* too_long_what) {
+  // The next field of the record, valid until the next call on the reader.
+  // A field longer than max_length (at most max_field_length) is reported
+  // with too_long_what ("SNP name", "position", ...).
+  std::string_view read_field(std::size_t max_length, const char* too_long_what) {
     // The common case: a field behind plain blanks that ends inside the block.
     char* p = pos_;
     while (*p == ' ' || *p == '\t') ++p;
-    char* start = p;
+    const char* start = p;
     while (is_plain_field_byte(*p)) ++p;
     const std::size_t length = static_cast<std::size_t>(p - start);
-    if (length == 0 || length >= capacity || p == end_ || is_other_field_byte(*p)) {
-      return read_field_slow(out, capacity, too_long_what);
+    if (length == 0 || length > max_length || p == end_ || is_other_field_byte(*p)) {
+      return read_field_slow(max_length, too_long_what);
     }
-    std::memcpy(out, start, length);
-    out[length] = '\0';
     pos_ = p;
     ++fields_read_;
-    return length;
+    return {start, length};
   }
 
   // Passes over the next field of the record, however long it is.
@@ -61,6 +61,9 @@ public:
     end_record_slow();
   }
 
+  static constexpr std::size_t block_size = 256 * 1024;
+  static constexpr std::size_t max_field_length = 4095;
+
   long line_number() const { return record_line_; }
   const char* file_name() const { return file_name_; }
 
@@ -68,8 +71,6 @@ public:
   [[noreturn]] void fail(const std::string& what) const;
 
 private:
-  static constexpr std::size_t block_size = 64 * 1024;
-
   // Bytes above the blank are field bytes; so are the control bytes other
   // than whitespace and NUL, which the slow paths sort out.
   static bool is_plain_field_byte(char c) { return static_cast<unsigned char>(c) > ' '; }
@@ -78,7 +79,7 @@ private:
   }
 
   bool next_record_slow();
-  std::size_t read_field_slow(char* out, std::size_t capacity, const char* too_long_what);
+  std::string_view read_field_slow(std::size_t max_length, const char* too_long_what);
   void end_record_slow();
   bool refill();
   int peek();
@@ -96,6 +97,7 @@ private:
   bool end_of_file_ = false;
   char* pos_;
   char* end_;
-  // One byte more than a block, for the NUL that marks the end of the data.
-  char block_[block_size + 1];
+  // Static buffers, shared by all readers: one reader reads at a time.
+  char* block_;  // block_size bytes and the NUL that marks the end of the data
+  char* field_;  // a field that runs over the end of the block is gathered here
 };

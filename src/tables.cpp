@@ -13,18 +13,17 @@ gene_columns gene_table;
 namespace {
 
 std::int32_t read_position(record_reader& reader, const char* what) {
-  char text[max_number_length + 1];
-  const std::size_t length = reader.read_field(text, sizeof text, what);
+  const std::string_view text = reader.read_field(record_reader::max_field_length, what);
   std::int32_t value = 0;
-  switch (parse_position(text, length, value)) {
+  switch (parse_position(text.data(), text.size(), value)) {
   case number_status::ok:
     return value;
   case number_status::out_of_range:
-    reader.fail(std::string(what) + " is outside the signed 32-bit range: " + quoted(text, length));
+    reader.fail(std::string(what) + " is outside the signed 32-bit range: " + quoted(text.data(), text.size()));
   case number_status::not_a_number:
     break;
   }
-  reader.fail(std::string(what) + " is not an integer: " + quoted(text, length));
+  reader.fail(std::string(what) + " is not an integer: " + quoted(text.data(), text.size()));
 }
 
 void check_capacity(const record_reader& reader, int count, int capacity, const char* what) {
@@ -42,7 +41,8 @@ void load_snp_table(std::FILE* stream, const char* file_name) {
   while (reader.next_record()) {
     const int s = snp_table.snp_count;
     check_capacity(reader, s, max_snps, "SNPs");
-    reader.read_field(snp_table.snp_name[s], snp_name_size, "SNP name");
+    const std::string_view name = reader.read_field(snp_name_size - 1, "SNP name");
+    std::memcpy(snp_table.snp_name[s], name.data(), name.size());
     snp_table.snp_position[s] = read_position(reader, "position");
     reader.skip_field();
     reader.end_record();
