@@ -30,7 +30,7 @@ inline unsigned char class_of(char c) { return byte_classes[static_cast<unsigned
 
 namespace {
 
-char input_block[record_reader::block_size + 1];
+char input_block[record_reader::block_size + record_reader::block_padding];
 char long_field[record_reader::max_field_length + 1];
 bool input_block_in_use = false;
 

@@ -7,8 +7,14 @@
 // hold no record. A NUL byte or a CR that does not end a line is an error.
 #pragma once
 
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the word-wise field scan assumes a little-endian machine"
+#endif
+
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -37,8 +43,8 @@ public:
     // The common case: a field behind plain blanks that ends inside the block.
     char* p = pos_;
     while (*p == ' ' || *p == '\t') ++p;
-    const char* start = p;
-    while (is_plain_field_byte(*p)) ++p;
+    char* const start = p;
+    p = skip_plain_field_bytes(p);
     const std::size_t length = static_cast<std::size_t>(p - start);
     if (length == 0 || length > max_length || p == end_ || is_other_field_byte(*p)) {
       return read_field_slow(max_length, too_long_what);
@@ -62,6 +68,9 @@ public:
   }
 
   static constexpr std::size_t block_size = 256 * 1024;
+  // After the block: the NUL that marks the end of the data, and room for
+  // reading the last word.
+  static constexpr std::size_t block_padding = 16;
   static constexpr std::size_t max_field_length = 4095;
 
   long line_number() const { return record_line_; }
@@ -74,6 +83,18 @@ private:
   // Bytes above the blank are field bytes; so are the control bytes other
   // than whitespace and NUL, which the slow paths sort out.
   static bool is_plain_field_byte(char c) { return static_cast<unsigned char>(c) > ' '; }
+  // The first byte at or below the blank from p on, found a word at a time;
+  // the NUL after the data stops it, and the block's padding keeps the last
+  // word read inside the buffer. A borrow only runs to higher bytes, so the
+  // lowest flagged byte is a true one.
+  static char* skip_plain_field_bytes(char* p) {
+    for (;; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      const std::uint64_t low = (word - 0x2121212121212121u) & ~word & 0x8080808080808080u;
+      if (low != 0) return p + (__builtin_ctzll(low) >> 3);
+    }
+  }
   static bool is_other_field_byte(char c) {
     return c != '\0' && c != ' ' && (c < '\t' || c > '\r');
   }
@@ -98,6 +119,6 @@ private:
   char* pos_;
   char* end_;
   // Static buffers, shared by all readers: one reader reads at a time.
-  char* block_;  // block_size bytes and the NUL that marks the end of the data
+  char* block_;  // block_size bytes and block_padding
   char* field_;  // a field that runs over the end of the block is gathered here
 };

@@ -14,10 +14,28 @@ struct name_key {
 };
 static_assert(sizeof(name_key) >= snp_name_size);
 
+std::uint64_t load_word(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The bytes name[from .. length-1], at most 8, as the low bytes of a word
+// (little-endian), read without touching a byte past the name: a name of 8
+// bytes or more is read with a word that ends at its last byte.
+std::uint64_t tail_word(const char* name, std::size_t from, std::size_t length) {
+  if (length <= from) return 0;
+  const std::size_t count = length - from;
+  if (length >= 8) return load_word(name + length - 8) >> (8 * (8 - count));
+  std::uint64_t word = 0;
+  for (std::size_t i = count; i-- > 0;) word = word << 8 | static_cast<unsigned char>(name[from + i]);
+  return word;
+}
+
 name_key key_of(const char* name, std::size_t length) {
-  name_key key{};
-  std::memcpy(&key, name, length);
-  return key;
+  if (length < 8) return {{tail_word(name, 0, length), 0, 0}};
+  if (length < 16) return {{load_word(name), tail_word(name, 8, length), 0}};
+  return {{load_word(name), load_word(name + 8), tail_word(name, 16, length)}};
 }
 
 bool operator==(const name_key& a, const name_key& b) {

@@ -2,7 +2,9 @@
 // weight of the line's second SNP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "gene_weighting.h"
 #include "ld_rewrite.h"
@@ -95,14 +97,25 @@ TEST(FindSnp, FindsTheFirstSnpOfANameOrSnpCount) {
   EXPECT_EQ(find_snp("", 0), snp_table.snp_count);
 }
 
+// Names of every length from 1 to 19 bytes, many sharing long prefixes, in
+// a full table: each is found at its own index, and no prefix or extension
+// of a name is taken for it.
 TEST(FindSnp, FindsEveryNameOfAFullTable) {
+  std::vector<std::string> names;
+  for (int s = 0; s < max_snps; ++s) {
+    std::string name = "rs" + std::to_string(s * 7919) + "abcdefghijklmnopq";
+    names.push_back(name.substr(0, 1 + s % 19));
+  }
   std::string snps;
-  for (int s = 0; s < max_snps; ++s) snps += "rs" + std::to_string(s * 7919) + " " + std::to_string(s) + " x\n";
+  for (int s = 0; s < max_snps; ++s) snps += names[s] + " " + std::to_string(s) + " x\n";
   rewrite("", snps.c_str());
   index_snp_names();
   for (int s = 0; s < max_snps; ++s) {
-    const std::string name = "rs" + std::to_string(s * 7919);
-    ASSERT_EQ(find_snp(name.c_str(), name.size()), s);
+    const int first = static_cast<int>(std::find(names.begin(), names.end(), names[s]) - names.begin());
+    ASSERT_EQ(find_snp(names[s].c_str(), names[s].size()), first) << names[s];
+    const std::string longer = names[s] + "z";
+    if (std::find(names.begin(), names.end(), longer) == names.end()) {
+      ASSERT_EQ(find_snp(longer.c_str(), longer.size()), max_snps) << longer;
+    }
   }
-  EXPECT_EQ(find_snp("rs1", 3), max_snps);
 }

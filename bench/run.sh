@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Benchmark of weighted_ld against an awk hash join, the literal formatted-I/O
+# reading (fscanf/fprintf with a linear name scan) and the raw I/O floor.
+#
+#   bench/run.sh [RUNS]      (default 5 runs of each command, alternating)
+#
+# Generates deterministic data under bench/data/ (1M and 10M LD pairs, about
+# 1 GB in all), checks that weighted_ld's output equals the literal reading's
+# on the 1M set, then prints a table of medians. Needs cmake, g++,
+# libgtest-dev (for the test-side generator and reference), mawk and
+# /usr/bin/time. The literal reading is timed at 10M pairs only with
+# BENCH_LITERAL_10M=1 (about a minute a run).
+set -euo pipefail
+runs=${1:-5}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-bench
+data=$root/bench/data
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j2 --target weighted_ld generate_ld_data reference_weighted_ld >/dev/null
+
+program=$build/weighted_ld
+literal=$build/tests/reference_weighted_ld
+peer="mawk -f $root/bench/peer.awk chr9_raw_processed.txt chr9_gene_processed.txt chr9_LD_unweighted.txt"
+floor="cat chr9_LD_unweighted.txt >/dev/null; cat output_sized.txt >floor_output.txt"
+
+make_set() { # name pairs
+  local dir=$data/$1
+  if [ ! -s "$dir/chr9_LD_unweighted.txt" ] || [ "$(wc -l <"$dir/chr9_LD_unweighted.txt")" != "$2" ]; then
+    mkdir -p "$dir"
+    (cd "$dir" && "$build/tests/generate_ld_data" --seed 1 --snps 2000 --genes 2000 --pairs "$2")
+  fi
+  (cd "$dir" && "$program" && cp chr9_LD_processed.txt output_sized.txt)
+}
+
+# One timed run: prints "wall_seconds peak_kib". The wall time is taken to
+# the nanosecond around /usr/bin/time, which reports peak RSS.
+time_once() { # dir command
+  local start end
+  start=$(date +%s%N)
+  (cd "$1" && /usr/bin/time -f "%M" -o "$data/.time" sh -c "$2" >/dev/null)
+  end=$(date +%s%N)
+  echo "$(awk -v n=$((end - start)) 'BEGIN {print n / 1e9}') $(cat "$data/.time")"
+}
+
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# Times the named commands in turn, runs times; leaves medians in wall_NAME, rss_NAME.
+declare -A wall rss
+measure() { # set dir name=command...
+  local set=$1 dir=$2; shift 2
+  local -A walls=() rsses=()
+  for ((r = 0; r < runs; r++)); do
+    for spec in "$@"; do
+      local name=${spec%%=*} command=${spec#*=}
+      read -r w m < <(time_once "$dir" "$command")
+      walls[$name]+="$w "
+      rsses[$name]+="$m "
+    done
+  done
+  for spec in "$@"; do
+    local name=${spec%%=*}
+    wall[$set.$name]=$(tr ' ' '\n' <<<"${walls[$name]}" | grep . | median)
+    rss[$set.$name]=$(tr ' ' '\n' <<<"${rsses[$name]}" | grep . | sort -n | tail -1)
+  done
+}
+
+make_set 1m 1000000
+make_set 10m 10000000
+
+echo "checking weighted_ld against the literal reading on 1M pairs"
+(cd "$data/1m" && "$program" && mv chr9_LD_processed.txt program_output.txt &&
+  "$literal" && cmp program_output.txt chr9_LD_processed.txt && rm program_output.txt)
+
+measure 1m "$data/1m" "weighted_ld=$program" "awk=$peer" "literal=$literal" "floor=$floor"
+if [ "${BENCH_LITERAL_10M:-0}" = 1 ]; then
+  measure 10m "$data/10m" "weighted_ld=$program" "awk=$peer" "literal=$literal" "floor=$floor"
+else
+  measure 10m "$data/10m" "weighted_ld=$program" "awk=$peer" "floor=$floor"
+fi
+
+echo
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo "medians of $runs runs, wall seconds; peak RSS is the largest of the runs"
+printf '%-6s %-12s %8s %12s %9s %11s\n' pairs command wall records/s "MB/s in" "peak RSS"
+for set in 1m 10m; do
+  pairs=$([ $set = 1m ] && echo 1000000 || echo 10000000)
+  bytes=$(stat -c %s "$data/$set/chr9_LD_unweighted.txt")
+  for name in weighted_ld awk literal floor; do
+    w=${wall[$set.$name]:-}
+    [ -n "$w" ] || continue
+    printf '%-6s %-12s %8.3f %12.0f %9.1f %7.1f MiB\n' "$set" "$name" "$w" \
+      "$(awk -v p=$pairs -v w=$w 'BEGIN {print p / w}')" "$(awk -v b=$bytes -v w=$w 'BEGIN {print b / 1e6 / w}')" \
+      "$(awk -v k=${rss[$set.$name]} 'BEGIN {print k / 1024}')"
+  done
+  ours=${wall[$set.weighted_ld]}
+  for other in awk literal; do
+    [ -n "${wall[$set.$other]:-}" ] &&
+      awk -v s=$set -v o=$other -v a=${wall[$set.$other]} -v b=$ours 'BEGIN {printf "%-6s weighted_ld is %.1fx faster than %s\n", s, a / b, o}'
+  done
+  awk -v s=$set -v a=$ours -v b=${wall[$set.floor]} 'BEGIN {printf "%-6s weighted_ld takes %.2fx the raw I/O floor\n", s, a / b}'
+done
