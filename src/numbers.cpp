@@ -45,21 +45,6 @@ char* write_six_digits(std::uint32_t n, char* out) {
   return out + 6;
 }
 
-// Appends eight decimal digits to n at once, when p[0..7] are all digits.
-bool read_eight_digits(const char* p, std::uint64_t& n) {
-  std::uint64_t chunk;
-  std::memcpy(&chunk, p, sizeof chunk);
-  const std::uint64_t low_nibbles = chunk & 0xF0F0F0F0F0F0F0F0u;
-  const std::uint64_t carried = (chunk + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u;
-  if ((low_nibbles | carried) != 0x3030303030303030u) return false;
-  chunk -= 0x3030303030303030u; // the first digit is the lowest byte
-  chunk = chunk * 10 + (chunk >> 8);
-  chunk = ((chunk & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
-           ((chunk >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >> 32;
-  n = n * 100000000 + (chunk & 0xFFFFFFFFu);
-  return true;
-}
-
 constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -79,7 +64,6 @@ bool read_short_decimal(const char* first, const char* last, bool negative, floa
   int exponent = 0;
   if (p != last && *p == '.') {
     const char* fraction = ++p;
-    if (last - p >= 8 && read_eight_digits(p, mantissa)) p += 8;
     for (; p != last && is_digit(*p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     exponent = -static_cast<int>(p - fraction);
     digits += p - fraction;
