@@ -1,6 +1,15 @@
 // weighted_ld: turns the LD pairs of chromosome 9 into weighted, directed LD
 // pairs. Reads and writes fixed files in the working directory; takes no
 // arguments.
+#include <csignal>
+
 #include "conversion_run.h"
 
-int main() { return run_conversion(); }
+int main() {
+#ifdef SIGPIPE
+  // An output pipe closed early is then a write error with its message,
+  // not a silent death by signal.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+  return run_conversion();
+}

@@ -5,44 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "test_support.h"
+#include "program_fixture.h"
 
 using namespace std::string_literals;
-
-namespace {
-
-const char* const snp_file = "chr9_raw_processed.txt";
-const char* const ld_file = "chr9_LD_unweighted.txt";
-const char* const gene_file = "chr9_gene_processed.txt";
-const char* const output_file = "chr9_LD_processed.txt";
-
-const char* const worked_ld_pairs = "rs1 rs2 0.25\nrs2 rs1 0.25\nrs1 rs1 0.5\nrs2 rs2 0.0\nrs1 rs2 1.0\n";
-const char* const worked_output =
-    "rs1 rs2 0.250000\nrs2 rs1 0.650000\n"
-    "rs2 rs1 0.650000\nrs1 rs2 0.250000\n"
-    "rs1 rs1 0.900000\nrs1 rs1 0.900000\n"
-    "rs2 rs2 0.000000\nrs2 rs2 0.000000\n"
-    "rs1 rs2 1.000000\nrs2 rs1 1.400000\n";
-
-const char* const earlier_output = "an earlier result\n";
-
-class ProgramTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    write_file(dir / snp_file, "rs1 100 A/G\nrs2 200 C/T\n");
-    write_file(dir / gene_file, "GENE1 ENSG1 protein_coding 150 250\n");
-    write_file(dir / ld_file, worked_ld_pairs);
-    write_file(dir / output_file, earlier_output);
-  }
-  run_result run(const std::string& arguments = "") {
-    return run_in(dir.path(), weighted_ld_program() + " " + arguments);
-  }
-  std::string output() { return read_file(dir / output_file); }
-
-  temp_dir dir;
-};
-
-} // namespace
 
 TEST_F(ProgramTest, ConvertsSilentlyAndIgnoresArguments) {
   for (const char* arguments : {"", "--help", "x y z"}) {
@@ -104,45 +69,6 @@ TEST_F(ProgramTest, MissingInputCreatesNoOutput) {
   std::filesystem::remove(dir / gene_file);
   EXPECT_EQ(run().status, 2);
   EXPECT_FALSE(std::filesystem::exists(dir / output_file));
-}
-
-TEST_F(ProgramTest, InputThatIsADirectoryIsAReadError) {
-  std::filesystem::remove(dir / ld_file);
-  std::filesystem::create_directory(dir / ld_file);
-  const run_result result = run();
-  EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.errors, "weighted_ld: chr9_LD_unweighted.txt: cannot read: Is a directory\n");
-  EXPECT_EQ(output(), "");
-}
-
-TEST_F(ProgramTest, OutputThatIsADirectoryCannotBeCreated) {
-  std::filesystem::remove(dir / output_file);
-  std::filesystem::create_directory(dir / output_file);
-  const run_result result = run();
-  EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.errors, "weighted_ld: chr9_LD_processed.txt: cannot create: Is a directory\n");
-}
-
-TEST_F(ProgramTest, FullDiskIsAWriteError) {
-  std::filesystem::remove(dir / output_file);
-  std::filesystem::create_symlink("/dev/full", dir / output_file);
-  const run_result result = run();
-  EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.errors, "weighted_ld: chr9_LD_processed.txt: cannot write: No space left on device\n");
-}
-
-TEST_F(ProgramTest, ReadsAndWritesNamedPipes) {
-  std::filesystem::remove(dir / ld_file);
-  std::filesystem::remove(dir / output_file);
-  write_file(dir / "pairs.txt", worked_ld_pairs);
-  const run_result result = run_in(
-      dir.path(), "gzip pairs.txt && mkfifo " + std::string(ld_file) + " " + output_file + " && " +
-                      "{ (sleep 0.2; zcat pairs.txt.gz) > " + ld_file + " & } && " +
-                      "{ cat " + output_file + " > copied.txt & } && " + weighted_ld_program() +
-                      " && wait");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(read_file(dir / "copied.txt"), worked_output);
 }
 
 TEST(ExampleData, GivesTheCommittedOutput) {

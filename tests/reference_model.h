@@ -5,6 +5,18 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct reference_snp {
+  std::string name;
+  long position;
+};
+
+// Each returns false when a record does not convert whole.
+bool reference_read_snp_list(std::FILE* snp_list, std::vector<reference_snp>& snps);
+bool reference_read_gene_list(std::FILE* gene_list, std::vector<std::pair<long, long>>& genes);
 
 // Returns 0, or -1 when the input is not well formed (a record with fields
 // missing, or an LD pair naming a SNP that is not listed).

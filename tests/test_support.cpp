@@ -59,8 +59,8 @@ temp_dir::~temp_dir() {
 run_result run_in(const std::filesystem::path& dir, const std::string& command) {
   const std::string errors = (dir / ".stderr").string();
   const std::string output = (dir / ".stdout").string();
-  const std::string line = "cd '" + dir.string() + "' && " + command + " >'" + output + "' 2>'" +
-                           errors + "' </dev/null";
+  const std::string line = "cd '" + dir.string() + "' && { " + command + "\n} >'" + output +
+                           "' 2>'" + errors + "' </dev/null";
   const int raw = std::system(line.c_str());
   run_result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(errors), read_file(output)};
   std::filesystem::remove(errors);
@@ -68,5 +68,10 @@ run_result run_in(const std::filesystem::path& dir, const std::string& command) 
   return result;
 }
 
-std::string weighted_ld_program() { return WEIGHTED_LD_PROGRAM; }
+// WEIGHTED_LD_UNDER, when set, runs the program under a checker such as
+// "valgrind -q --error-exitcode=99".
+std::string weighted_ld_program() {
+  const char* under = std::getenv("WEIGHTED_LD_UNDER");
+  return (under != nullptr && *under != '\0' ? std::string(under) + " " : "") + WEIGHTED_LD_PROGRAM;
+}
 std::string reference_program() { return REFERENCE_PROGRAM; }
