@@ -17,7 +17,7 @@ public:
     if (block_size - used_ < n) flush();
     return block_ + used_;
   }
-  void commit(char* end) { used_ = static_cast<std::size_t>(end - block_); }
+  void commit(const char* end) { used_ = static_cast<std::size_t>(end - block_); }
 
   // Hands everything buffered to the stream and flushes it; throws a
   // conversion_error when the stream fails.
