@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Cross-builds weighted_ld.exe for 32-bit Windows and runs the end-to-end
+# cases on it under wine. On Windows the output is written through a
+# text-mode stream, so every output line must end in CR LF; LF and CR LF
+# inputs must both be read. A generated data set with every well-formed
+# oddity must give, byte for byte, the Linux build's output with CR LF.
+#
+#   windows/test.sh
+#
+# Needs cmake, g++, g++-mingw-w64-i686, wine and wine32 (i386), and
+# libgtest-dev for the Linux build of the data generator.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+export WINEDEBUG=-all
+
+cmake -S "$root" -B "$root/build-windows" -DCMAKE_TOOLCHAIN_FILE="$root/windows/mingw-i686.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DWEIGHTED_LD_TESTS=OFF >/dev/null
+cmake --build "$root/build-windows" -j2 >/dev/null
+cmake -S "$root" -B "$root/build" >/dev/null
+cmake --build "$root/build" -j2 --target weighted_ld generate_ld_data >/dev/null
+exe=$root/build-windows/weighted_ld.exe
+wineboot --init >/dev/null 2>&1 || true
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+crlf() { sed 's/$/\r/'; }
+
+# check NAME EXPECTED_STATUS EXPECTED_STDERR EXPECTED_OUTPUT_FILE [ARGS...]
+check() {
+  local name=$1 status=$2 errors=$3 expected=$4
+  shift 4
+  local got=0
+  (cd "$work" && wine "$exe" "$@" >"$work/.stdout" 2>"$work/.stderr") || got=$?
+  local problem=""
+  [ "$got" = "$status" ] || problem+=" status $got, expected $status;"
+  [ "$(tr -d '\r' <"$work/.stderr")" = "$errors" ] || problem+=" stderr: $(cat "$work/.stderr");"
+  [ ! -s "$work/.stdout" ] || problem+=" printed on stdout;"
+  cmp -s "$work/chr9_LD_processed.txt" "$expected" || problem+=" output differs;"
+  if [ -z "$problem" ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED $name:$problem"
+  fi
+}
+
+worked_inputs() { # line_end
+  printf "rs1 100 A/G$1rs2 200 C/T$1" >"$work/chr9_raw_processed.txt"
+  printf "GENE1 ENSG1 protein_coding 150 250$1" >"$work/chr9_gene_processed.txt"
+  printf "rs1 rs2 0.25$1rs2 rs1 0.25$1rs1 rs1 0.5$1rs2 rs2 0.0$1rs1 rs2 1.0$1rs2 rs2 0.87162151$1rs2 rs1 0.1151025$1" \
+    >"$work/chr9_LD_unweighted.txt"
+}
+printf '%s\n' "rs1 rs2 0.250000" "rs2 rs1 0.650000" "rs2 rs1 0.650000" "rs1 rs2 0.250000" \
+  "rs1 rs1 0.900000" "rs1 rs1 0.900000" "rs2 rs2 0.000000" "rs2 rs2 0.000000" \
+  "rs1 rs2 1.000000" "rs2 rs1 1.400000" "rs2 rs2 0.871621" "rs2 rs2 0.871621" \
+  "rs2 rs1 0.515102" "rs1 rs2 0.115102" | crlf >"$work/worked_expected"
+: >"$work/empty"
+echo "an earlier result" >"$work/earlier"
+
+worked_inputs '\n'
+check "worked example, LF input" 0 "" "$work/worked_expected"
+check "arguments are ignored" 0 "" "$work/worked_expected" --help x y
+worked_inputs '\r\n'
+check "worked example, CR LF input" 0 "" "$work/worked_expected"
+
+: >"$work/chr9_LD_unweighted.txt"
+check "empty LD file" 0 "" "$work/empty"
+
+worked_inputs '\n'
+printf 'rs1 rs2 0.25\r\nrs1 rs3 0.5\r\n' >"$work/chr9_LD_unweighted.txt"
+check "SNP missing from the list" 1 "weighted_ld: chr9_LD_unweighted.txt:2: SNP 'rs3' is not in the SNP list" "$work/empty"
+printf 'rs1 rs2 nan\n' >"$work/chr9_LD_unweighted.txt"
+check "LD value not a number" 1 "weighted_ld: chr9_LD_unweighted.txt:1: LD value is not a decimal number: 'nan'" "$work/empty"
+
+worked_inputs '\n'
+cp "$work/earlier" "$work/chr9_LD_processed.txt"
+rm "$work/chr9_gene_processed.txt"
+check "missing input leaves the output alone" 2 \
+  "weighted_ld: chr9_gene_processed.txt: cannot open: No such file or directory" "$work/earlier"
+
+# Generated input of every well-formed shape, against the Linux build.
+rm -f "$work"/chr9_*
+for seed in 21 22; do
+  (cd "$work" && "$root/build/tests/generate_ld_data" --tricky --seed $seed --snps 1500 --genes 500 --pairs 50000 &&
+    "$root/build/weighted_ld" && crlf <chr9_LD_processed.txt >linux_expected)
+  check "generated tricky data, seed $seed" 0 "" "$work/linux_expected"
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
