@@ -49,6 +49,22 @@ inline void check_error_line(const conversion_error& error, const char* file_nam
   }
 }
 
+// Runs load (a table loader) over text; a rejection must name a line inside
+// text. True when the text was accepted.
+template <class Load>
+bool accepted(const std::string& text, const char* file_name, Load load) {
+  std::FILE* stream = memory_stream(text);
+  try {
+    load(stream, file_name);
+  } catch (const conversion_error& error) {
+    std::fclose(stream);
+    check_error_line(error, file_name, text);
+    return false;
+  }
+  std::fclose(stream);
+  return true;
+}
+
 inline void check_same(const std::string& actual, const std::string& expected) {
   if (actual != expected) {
     std::fprintf(stderr, "differs from the reference model\n--- program:\n%s\n--- reference:\n%s\n",

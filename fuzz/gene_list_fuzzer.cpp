@@ -10,18 +10,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  std::FILE* stream = memory_stream(text);
-  try {
-    load_gene_table(stream, "genes");
-  } catch (const conversion_error& error) {
-    std::fclose(stream);
-    check_error_line(error, "genes", text);
-    return 0;
-  }
-  std::fclose(stream);
+  if (!accepted(text, "genes", load_gene_table)) return 0;
 
   std::vector<std::pair<long, long>> expected;
-  stream = memory_stream(text);
+  std::FILE* stream = memory_stream(text);
   const bool read = reference_read_gene_list(stream, expected);
   std::fclose(stream);
   bool same = read && expected.size() == static_cast<std::size_t>(gene_table.gene_count);

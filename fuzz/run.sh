@@ -7,7 +7,7 @@
 #   fuzz/run.sh --replay     run each target once over its committed corpus
 #
 # Prints each target's executions; exits nonzero on the first finding, which
-# libFuzzer saves as crash-* (or leak-*, timeout-*) in the current directory.
+# libFuzzer saves as build-fuzz/TARGET-crash-* (or -leak-*, -timeout-*).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
@@ -21,13 +21,14 @@ for target in snp_list gene_list ld_pairs conversion; do
   fuzzer=$build/fuzz/${target}_fuzzer
   corpus=$root/fuzz/corpus/$target
   if [ "${1:-}" = --replay ]; then
-    "$fuzzer" -runs=0 "$corpus" >"$build/$target.log" 2>&1 ||
+    "$fuzzer" -runs=0 -artifact_prefix="$build/$target-" "$corpus" >"$build/$target.log" 2>&1 ||
       { cat "$build/$target.log"; exit 1; }
     echo "$target: replayed $(ls "$corpus" | wc -l) corpus inputs"
   else
     work=$root/fuzz/corpus-work/$target
     mkdir -p "$work"
-    "$fuzzer" -max_total_time="${1:-60}" -print_final_stats=1 "$work" "$corpus" >"$build/$target.log" 2>&1 ||
+    "$fuzzer" -max_total_time="${1:-60}" -print_final_stats=1 -artifact_prefix="$build/$target-" \
+      "$work" "$corpus" >"$build/$target.log" 2>&1 ||
       { tail -n 40 "$build/$target.log"; exit 1; }
     echo "$target: $(grep -o 'number_of_executed_units: *[0-9]*' "$build/$target.log" | grep -o '[0-9]*$') executions, no finding"
   fi

@@ -8,18 +8,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  std::FILE* stream = memory_stream(text);
-  try {
-    load_snp_table(stream, "snps");
-  } catch (const conversion_error& error) {
-    std::fclose(stream);
-    check_error_line(error, "snps", text);
-    return 0;
-  }
-  std::fclose(stream);
+  if (!accepted(text, "snps", load_snp_table)) return 0;
 
   std::vector<reference_snp> expected;
-  stream = memory_stream(text);
+  std::FILE* stream = memory_stream(text);
   const bool read = reference_read_snp_list(stream, expected);
   std::fclose(stream);
   bool same = read && expected.size() == static_cast<std::size_t>(snp_table.snp_count);
