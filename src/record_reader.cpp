@@ -26,10 +26,6 @@ constexpr std::array<unsigned char, 256> byte_classes = make_byte_classes();
 
 inline unsigned char class_of(char c) { return byte_classes[static_cast<unsigned char>(c)]; }
 
-} // namespace
-
-namespace {
-
 char input_block[record_reader::block_size + record_reader::block_padding];
 char long_field[record_reader::max_field_length + 1];
 bool input_block_in_use = false;

@@ -73,9 +73,6 @@ public:
   static constexpr std::size_t block_padding = 16;
   static constexpr std::size_t max_field_length = 4095;
 
-  long line_number() const { return record_line_; }
-  const char* file_name() const { return file_name_; }
-
   // Throws a bad-input conversion_error located at the current record.
   [[noreturn]] void fail(const std::string& what) const;
 
