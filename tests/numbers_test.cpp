@@ -82,7 +82,7 @@ TEST(ParseLdValue, RejectsWhatIsNotAFiniteDecimalNumber) {
 TEST(ParseLdValue, AgreesWithScanfOnGeneratedValues) {
   std::mt19937_64 random(20261215);
   char text[240];
-  for (int i = 0; i < 400000; ++i) {
+  for (int i = 0; i < 1000000; ++i) {
     switch (i % 4) {
     case 0: { // digits with a point somewhere
       const int digits = 1 + static_cast<int>(random() % 20);
