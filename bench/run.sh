@@ -51,15 +51,15 @@ measure() { # set dir name=command...
   local set=$1 dir=$2; shift 2
   local -A walls=() rsses=()
   for ((r = 0; r < runs; r++)); do
-    for spec in "$@"; do
-      local name=${spec%%=*} command=${spec#*=}
+    for entry in "$@"; do
+      local name=${entry%%=*} command=${entry#*=}
       read -r w m < <(time_once "$dir" "$command")
       walls[$name]+="$w "
       rsses[$name]+="$m "
     done
   done
-  for spec in "$@"; do
-    local name=${spec%%=*}
+  for entry in "$@"; do
+    local name=${entry%%=*}
     wall[$set.$name]=$(tr ' ' '\n' <<<"${walls[$name]}" | grep . | median)
     rss[$set.$name]=$(tr ' ' '\n' <<<"${rsses[$name]}" | grep . | sort -n | tail -1)
   done
