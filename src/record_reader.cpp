@@ -26,7 +26,9 @@ constexpr std::array<unsigned char, 256> byte_classes = make_byte_classes();
 
 inline unsigned char class_of(char c) { return byte_classes[static_cast<unsigned char>(c)]; }
 
+// Shared by all readers: one reader reads at a time.
 char input_block[record_reader::block_size + record_reader::block_padding];
+// A field that runs over the end of the block is gathered here.
 char long_field[record_reader::max_field_length + 1];
 bool input_block_in_use = false;
 
@@ -34,10 +36,9 @@ bool input_block_in_use = false;
 
 record_reader::record_reader(std::FILE* stream, const char* file_name, int fields_per_record)
     : stream_(stream), file_name_(file_name), fields_per_record_(fields_per_record),
-      block_(input_block), field_(long_field) {
+      pos_(input_block), end_(input_block) {
   if (input_block_in_use) throw std::logic_error("a second record_reader while one is reading");
   input_block_in_use = true;
-  pos_ = end_ = block_;
   *end_ = '\0';
 }
 
@@ -51,7 +52,7 @@ void record_reader::fail(const std::string& what) const {
 // without a bounds check; a NUL before end_ is one of the file's own bytes.
 bool record_reader::refill() {
   if (end_of_file_) return false;
-  const std::size_t got = std::fread(block_, 1, block_size, stream_);
+  const std::size_t got = std::fread(input_block, 1, block_size, stream_);
   if (got < block_size) {
     if (std::ferror(stream_)) {
       throw conversion_error(exit_io_failure,
@@ -60,8 +61,8 @@ bool record_reader::refill() {
     }
     end_of_file_ = true;
   }
-  pos_ = block_;
-  end_ = block_ + got;
+  pos_ = input_block;
+  end_ = input_block + got;
   *end_ = '\0';
   return got > 0;
 }
@@ -125,15 +126,15 @@ std::string_view record_reader::read_field_slow(std::size_t max_length, const ch
     while (class_of(*pos_) == field_byte) ++pos_;
     const std::size_t n = static_cast<std::size_t>(pos_ - start);
     if (length + n > max_length) {
-      std::memcpy(field_ + length, start, max_length - length);
+      std::memcpy(long_field + length, start, max_length - length);
       fail(std::string(too_long_what) + " is longer than " + std::to_string(max_length) +
-           " bytes: " + quoted(field_, std::min<std::size_t>(max_length, 40)) + "...");
+           " bytes: " + quoted(long_field, std::min<std::size_t>(max_length, 40)) + "...");
     }
-    std::memcpy(field_ + length, start, n);
+    std::memcpy(long_field + length, start, n);
     length += n;
     if (pos_ != end_ || !refill()) break;
   }
-  return {field_, length};
+  return {long_field, length};
 }
 
 void record_reader::skip_field() {

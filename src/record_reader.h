@@ -113,9 +113,6 @@ private:
   long next_line_ = 1;   // line number of the byte at pos_
   long record_line_ = 0; // line number of the current record
   bool end_of_file_ = false;
-  char* pos_;
+  char* pos_; // in the static block, which holds block_size bytes and block_padding
   char* end_;
-  // Static buffers, shared by all readers: one reader reads at a time.
-  char* block_;  // block_size bytes and block_padding
-  char* field_;  // a field that runs over the end of the block is gathered here
 };
