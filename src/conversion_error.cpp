@@ -1,6 +1,6 @@
 #include "conversion_error.h"
 
-std::string located_message(const char* file_name, long line_number,
+std::string located_message(const char* file_name, std::int64_t line_number,
                             const std::string& what) {
   std::string message = file_name;
   if (line_number > 0) message += ":" + std::to_string(line_number);

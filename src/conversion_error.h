@@ -1,6 +1,7 @@
 // The one error type of the program: a message for stderr and an exit status.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -21,7 +22,7 @@ private:
 };
 
 // "file: what" or "file:line: what".
-std::string located_message(const char* file_name, long line_number,
+std::string located_message(const char* file_name, std::int64_t line_number,
                             const std::string& what);
 
 // Input text quoted for a one-line message: non-printable bytes escaped,

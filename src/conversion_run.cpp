@@ -9,6 +9,7 @@
 #include "conversion_error.h"
 #include "gene_weighting.h"
 #include "ld_rewrite.h"
+#include "output_guard.h"
 #include "tables.h"
 
 namespace {
@@ -24,12 +25,17 @@ std::FILE* open_file(const char* file_name, const char* mode) {
   return stream;
 }
 
-// After a failure, an output that is a regular file is emptied again so that
-// no partial result stays behind; a pipe or a device is left alone.
-void discard_weighted_ld_file() {
-  std::error_code ignored;
-  if (!std::filesystem::is_regular_file(weighted_ld_file_name, ignored)) return;
-  if (std::FILE* stream = std::fopen(weighted_ld_file_name, "w")) std::fclose(stream);
+// An output that is one of the inputs under another name (a link) would be
+// emptied before that input is read.
+void check_output_is_no_input() {
+  for (const char* input : {snp_list_file_name, ld_pair_file_name, gene_list_file_name}) {
+    std::error_code unknown; // no output yet, or nothing to compare: not the same file
+    if (std::filesystem::equivalent(weighted_ld_file_name, input, unknown)) {
+      throw conversion_error(exit_io_failure,
+                             located_message(weighted_ld_file_name, 0,
+                                             std::string("is the same file as ") + input + "; nothing written"));
+    }
+  }
 }
 
 } // namespace
@@ -45,8 +51,10 @@ int run_conversion() {
     snp_list = open_file(snp_list_file_name, "r");
     ld_pairs = open_file(ld_pair_file_name, "r");
     gene_list = open_file(gene_list_file_name, "r");
+    check_output_is_no_input();
     weighted_ld = open_file(weighted_ld_file_name, "w");
     weighted_ld_created = true;
+    guard_output(weighted_ld, weighted_ld_file_name);
 
     load_snp_table(snp_list, snp_list_file_name);
     load_gene_table(gene_list, gene_list_file_name);
@@ -60,13 +68,14 @@ int run_conversion() {
     const int closed = std::fclose(weighted_ld);
     weighted_ld = nullptr;
     if (closed != 0) throw file_failure(weighted_ld_file_name, "cannot close");
+    release_output();
     return exit_ok;
   } catch (const conversion_error& error) {
     std::fprintf(stderr, "weighted_ld: %s\n", error.what());
     for (std::FILE* stream : {snp_list, ld_pairs, gene_list, weighted_ld}) {
       if (stream != nullptr) std::fclose(stream);
     }
-    if (weighted_ld_created) discard_weighted_ld_file();
+    if (weighted_ld_created) discard_output(weighted_ld_file_name);
     return error.status();
   }
 }

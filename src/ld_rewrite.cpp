@@ -23,7 +23,7 @@ listed_snp read_listed_snp(record_reader& reader) {
   const std::string_view name = reader.read_field(snp_name_size - 1, "SNP name");
   const int s = find_snp(name.data(), name.size());
   if (s == snp_table.snp_count) {
-    reader.fail("SNP " + quoted(name.data(), name.size()) + " is not in the SNP list");
+    reader.note_problem("SNP " + quoted(name.data(), name.size()) + " is not in the SNP list");
   }
   return {s, name.size()};
 }
@@ -35,11 +35,13 @@ float read_ld_value(record_reader& reader) {
   case number_status::ok:
     return value;
   case number_status::out_of_range:
-    reader.fail("LD value is beyond the single-precision range: " + quoted(text.data(), text.size()));
+    reader.note_problem("LD value is beyond the single-precision range: " + quoted(text.data(), text.size()));
+    return 0;
   case number_status::not_a_number:
     break;
   }
-  reader.fail("LD value is not a decimal number: " + quoted(text.data(), text.size()));
+  reader.note_problem("LD value is not a decimal number: " + quoted(text.data(), text.size()));
+  return 0;
 }
 
 // The name is copied from its table slot, whole slot at once: the bytes past

@@ -6,10 +6,13 @@
 #include "conversion_run.h"
 
 int main() {
+  // An output pipe closed early, or a file-size limit reached, is then a
+  // write error with its message, not a silent death by signal.
 #ifdef SIGPIPE
-  // An output pipe closed early is then a write error with its message,
-  // not a silent death by signal.
   std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef SIGXFSZ
+  std::signal(SIGXFSZ, SIG_IGN);
 #endif
   return run_conversion();
 }

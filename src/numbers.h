@@ -2,12 +2,21 @@
 // "%ld" and "%f" read them and "%f" writes a double.
 #pragma once
 
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 
 // Longest text format_fixed6 writes ("-" and 309 integer digits, the point
 // and six decimals, with room to spare).
 constexpr std::size_t max_fixed6_length = 320;
+
+// Every value written must come from double operations that each round once,
+// to double. The x87 unit computes in extended precision and rounds twice,
+// which changes some sixth decimals: on 32-bit x86, build with SSE2
+// arithmetic (-msse2 -mfpmath=sse).
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+#error "floating-point expressions must be evaluated in their own type (FLT_EVAL_METHOD 0)"
+#endif
 
 enum class number_status { ok, not_a_number, out_of_range };
 

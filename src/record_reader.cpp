@@ -64,7 +64,11 @@ bool record_reader::refill() {
   pos_ = input_block;
   end_ = input_block + got;
   *end_ = '\0';
-  return got > 0;
+  if (at_start_) {
+    at_start_ = false;
+    if (got >= 3 && std::memcmp(input_block, "\xef\xbb\xbf", 3) == 0) pos_ += 3;
+  }
+  return pos_ != end_;
 }
 
 int record_reader::peek() {
@@ -121,18 +125,19 @@ void record_reader::start_field() {
 std::string_view record_reader::read_field_slow(std::size_t max_length, const char* too_long_what) {
   start_field();
   std::size_t length = 0;
-  for (;;) {
+  bool too_long = false;
+  do {
     const char* start = pos_;
     while (class_of(*pos_) == field_byte) ++pos_;
     const std::size_t n = static_cast<std::size_t>(pos_ - start);
-    if (length + n > max_length) {
-      std::memcpy(long_field + length, start, max_length - length);
-      fail(std::string(too_long_what) + " is longer than " + std::to_string(max_length) +
-           " bytes: " + quoted(long_field, std::min<std::size_t>(max_length, 40)) + "...");
-    }
-    std::memcpy(long_field + length, start, n);
-    length += n;
-    if (pos_ != end_ || !refill()) break;
+    const std::size_t kept = std::min(n, max_length - length);
+    std::memcpy(long_field + length, start, kept);
+    length += kept;
+    too_long |= kept < n;
+  } while (pos_ == end_ && refill());
+  if (too_long) {
+    note_problem(std::string(too_long_what) + " is longer than " + std::to_string(max_length) +
+                 " bytes: " + quoted(long_field, std::min<std::size_t>(max_length, 40)) + "...");
   }
   return {long_field, length};
 }
@@ -144,13 +149,27 @@ void record_reader::skip_field() {
   } while (pos_ == end_ && refill());
 }
 
+// A line with too many fields is reported with their count and the first
+// extra field, so that a file of another format is recognised as such.
 void record_reader::end_record_slow() {
-  if (!at_line_end()) {
-    const char* surplus = pos_;
-    std::size_t n = 0;
-    while (surplus + n != end_ && class_of(surplus[n]) == field_byte && n < 40) ++n;
-    fail("expected " + std::to_string(fields_per_record_) + " fields, found more: " +
-         quoted(surplus, n));
+  if (at_line_end()) {
+    if (!problem_.empty()) fail(problem_);
+    consume_line_end();
+    return;
   }
-  consume_line_end();
+  constexpr std::size_t shown = 41; // one more than quoted() shows, for its "..."
+  std::size_t first_extra_length = 0;
+  int found = fields_per_record_;
+  while (!at_line_end()) {
+    ++found;
+    do {
+      for (; class_of(*pos_) == field_byte; ++pos_) {
+        if (found == fields_per_record_ + 1 && first_extra_length < shown) {
+          long_field[first_extra_length++] = *pos_;
+        }
+      }
+    } while (pos_ == end_ && refill());
+  }
+  fail("expected " + std::to_string(fields_per_record_) + " fields, found " + std::to_string(found) +
+       " (first extra: " + quoted(long_field, first_extra_length) + ")");
 }

@@ -5,6 +5,8 @@
 // Fields are separated by blanks, tabs, vertical tabs or form feeds; a line
 // ends in LF or CR LF, and the last line may lack its line end. Blank lines
 // hold no record. A NUL byte or a CR that does not end a line is an error.
+// A UTF-8 byte-order mark at the very start of the file, as Windows editors
+// write it, is skipped.
 #pragma once
 
 #if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
@@ -37,8 +39,8 @@ public:
   }
 
   // The next field of the record, valid until the next call on the reader.
-  // A field longer than max_length (at most max_field_length) is reported
-  // with too_long_what ("SNP name", "position", ...).
+  // A field longer than max_length (at most max_field_length) is noted as a
+  // problem with too_long_what ("SNP name", "position", ...) and cut short.
   std::string_view read_field(std::size_t max_length, const char* too_long_what) {
     // The common case: a field behind plain blanks that ends inside the block.
     char* p = pos_;
@@ -57,9 +59,16 @@ public:
   // Passes over the next field of the record, however long it is.
   void skip_field();
 
-  // Requires the record's line to end here.
+  // Notes what is wrong with a field of the current record. end_record
+  // reports the first such problem, but only once the record is known to
+  // hold its fields, so that a line of another format is reported as that.
+  void note_problem(const std::string& what) {
+    if (problem_.empty()) problem_ = what;
+  }
+
+  // Requires the record's line to end here, then reports a noted problem.
   void end_record() {
-    if (*pos_ == '\n') {
+    if (*pos_ == '\n' && problem_.empty()) {
       ++pos_;
       ++next_line_;
       return;
@@ -110,9 +119,11 @@ private:
   const char* file_name_;
   int fields_per_record_;
   int fields_read_ = 0;
-  long next_line_ = 1;   // line number of the byte at pos_
-  long record_line_ = 0; // line number of the current record
+  std::int64_t next_line_ = 1;   // line number of the byte at pos_
+  std::int64_t record_line_ = 0; // line number of the current record
   bool end_of_file_ = false;
+  bool at_start_ = true; // before the first block: a byte-order mark may come
+  std::string problem_;
   char* pos_; // in the static block, which holds block_size bytes and block_padding
   char* end_;
 };

@@ -19,17 +19,20 @@ std::int32_t read_position(record_reader& reader, const char* what) {
   case number_status::ok:
     return value;
   case number_status::out_of_range:
-    reader.fail(std::string(what) + " is outside the signed 32-bit range: " + quoted(text.data(), text.size()));
+    reader.note_problem(std::string(what) + " is outside the signed 32-bit range: " + quoted(text.data(), text.size()));
+    return 0;
   case number_status::not_a_number:
     break;
   }
-  reader.fail(std::string(what) + " is not an integer: " + quoted(text.data(), text.size()));
+  reader.note_problem(std::string(what) + " is not an integer: " + quoted(text.data(), text.size()));
+  return 0;
 }
 
-void check_capacity(const record_reader& reader, int count, int capacity, const char* what) {
+void check_capacity(const record_reader& reader, int count, int capacity, const char* what,
+                    const char* remedy) {
   if (count == capacity) {
-    reader.fail("more than " + std::to_string(capacity) + " " + what +
-                "; the table holds no more");
+    reader.fail("more than " + std::to_string(capacity) + " " + what + "; the table holds no more: " +
+                remedy);
   }
 }
 
@@ -40,7 +43,7 @@ void load_snp_table(std::FILE* stream, const char* file_name) {
   record_reader reader(stream, file_name, 3);
   while (reader.next_record()) {
     const int s = snp_table.snp_count;
-    check_capacity(reader, s, max_snps, "SNPs");
+    check_capacity(reader, s, max_snps, "SNPs", "keep only the SNPs that the LD file names");
     const std::string_view name = reader.read_field(snp_name_size - 1, "SNP name");
     std::memcpy(snp_table.snp_name[s], name.data(), name.size());
     snp_table.snp_position[s] = read_position(reader, "position");
@@ -55,7 +58,7 @@ void load_gene_table(std::FILE* stream, const char* file_name) {
   record_reader reader(stream, file_name, 5);
   while (reader.next_record()) {
     const int g = gene_table.gene_count;
-    check_capacity(reader, g, max_genes, "genes");
+    check_capacity(reader, g, max_genes, "genes", "keep only the genes of the LD file's chromosome");
     for (int field = 0; field < 3; ++field) reader.skip_field();
     gene_table.gene_start[g] = read_position(reader, "gene start");
     gene_table.gene_end[g] = read_position(reader, "gene end");

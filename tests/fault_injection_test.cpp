@@ -124,3 +124,95 @@ TEST_F(FaultInjection, OutputPipeClosedEarlyIsAWriteError) {
   EXPECT_EQ(result.output, "status 2\n");
   EXPECT_EQ(result.errors, "weighted_ld: chr9_LD_processed.txt: cannot write: Broken pipe\n");
 }
+
+// An output that is one of the inputs under another name would empty that
+// input before it is read.
+TEST_F(FaultInjection, OutputLinkedToAnInputTouchesNothing) {
+  for (const bool symbolic : {true, false}) {
+    for (const char* input : {snp_file, ld_file, gene_file}) {
+      SetUp();
+      const std::string before = read_file(dir / input);
+      std::filesystem::remove(dir / output_file);
+      if (symbolic) {
+        std::filesystem::create_symlink(input, dir / output_file);
+      } else {
+        std::filesystem::create_hard_link(dir / input, dir / output_file);
+      }
+      expect_one_line_error(run(), 2, std::string(output_file) + ": is the same file as " + input + "; nothing written");
+      EXPECT_EQ(read_file(dir / input), before) << input;
+    }
+  }
+}
+
+TEST_F(FaultInjection, FileSizeLimitIsAWriteError) {
+  std::string pairs;
+  for (int i = 0; i < 200000; ++i) pairs += "rs1 rs2 0.25\n";
+  write_file(dir / ld_file, pairs);
+  const run_result result = run_in(dir.path(), "ulimit -f 1000 && " + weighted_ld_program());
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.errors, "weighted_ld: chr9_LD_processed.txt: cannot write: File too large\n");
+  EXPECT_EQ(output(), "");
+}
+
+// The program is stopped while it waits for more input, after it has written
+// several blocks of output.
+TEST_F(FaultInjection, InterruptedRunLeavesTheOutputEmpty) {
+  struct { const char* signal; int status; } cases[] = {{"INT", 130}, {"TERM", 143}, {"HUP", 129}};
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir / ld_file); // the last case's pipe
+    SetUp();
+    std::string pairs;
+    for (int i = 0; i < 50000; ++i) pairs += "rs1 rs2 0.25\n";
+    write_file(dir / "pairs.txt", pairs);
+    std::filesystem::remove(dir / ld_file);
+    // A background job of a script starts with SIGINT ignored, which the
+    // program keeps; env gives it the default back.
+    const run_result result = run_in(
+        dir.path(), "mkfifo " + std::string(ld_file) + " && { (cat pairs.txt; sleep 5) > " + ld_file +
+                        " & } && feeder=$! && { env --default-signal=INT " + weighted_ld_program() +
+                        " & } && program=$! && tries=0 && while [ $(wc -c < " + output_file +
+                        ") -lt 1000000 ] && [ $tries -lt 400 ]; do sleep 0.05; tries=$((tries + 1)); done; " +
+                        "kill -" + c.signal + " $program; wait $program; echo \"status $?\"; kill $feeder");
+    EXPECT_EQ(result.output, "status " + std::to_string(c.status) + "\n") << c.signal;
+    // The shell may add a line of its own about the signal.
+    EXPECT_EQ(result.errors.substr(0, result.errors.find('\n')),
+              std::string("weighted_ld: chr9_LD_processed.txt: interrupted by SIG") + c.signal + "; output left empty");
+    EXPECT_EQ(output(), "") << c.signal;
+  }
+}
+
+TEST_F(FaultInjection, InputsInAnotherFormatAreReportedAsThat) {
+  struct { const char* why; const char* file; std::string text; std::string error; } cases[] = {
+      {"raw LD table with its header", ld_file,
+       "CHR_A BP_A SNP_A CHR_B BP_B SNP_B R2\n9 100 rs1 9 200 rs2 0.25\n",
+       "chr9_LD_unweighted.txt:1: expected 3 fields, found 7 (first extra: 'CHR_B')"},
+      {"comma-separated pairs", ld_file, "rs1,rs2,0.25\n", "chr9_LD_unweighted.txt:1: expected 3 fields, found 1"},
+      {"six-column SNP list", snp_file, "9 rs1 0 100 A G\n",
+       "chr9_raw_processed.txt:1: expected 3 fields, found 6 (first extra: '100')"},
+      {"SNP list over the capacity", snp_file, [] {
+         std::string snps;
+         for (int i = 0; i <= 2000; ++i) snps += "rs" + std::to_string(i) + " 1 A/G\n";
+         return snps;
+       }(),
+       "chr9_raw_processed.txt:2001: more than 2000 SNPs; the table holds no more: keep only the SNPs that the LD "
+       "file names"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    write_file(dir / c.file, c.text);
+    expect_one_line_error(run(), 1, c.error);
+    EXPECT_EQ(output(), "") << c.why;
+  }
+}
+
+// Windows editors start a UTF-8 file with a byte-order mark.
+TEST_F(FaultInjection, ByteOrderMarksAreSkipped) {
+  for (const char* input : {snp_file, ld_file, gene_file}) {
+    SetUp();
+    write_file(dir / input, "\xef\xbb\xbf" + read_file(dir / input));
+    const run_result result = run();
+    EXPECT_EQ(result.status, 0) << input;
+    EXPECT_EQ(result.errors, "") << input;
+    EXPECT_EQ(output(), worked_output) << input;
+  }
+}

@@ -69,7 +69,7 @@ TEST(RewriteLdPairs, RejectsBadRecords) {
       {"rs1 rs2 0.25\nrs1 rs9 0.5\n", "ld.txt:2: SNP 'rs9' is not in the SNP list"},
       {"RS1 rs2 0.5\n", "ld.txt:1: SNP 'RS1' is not in the SNP list"},
       {"rs1 rs2\n", "ld.txt:1: expected 3 fields, found 2"},
-      {"rs1 rs2 0.5 0.6\n", "ld.txt:1: expected 3 fields, found more: '0.6'"},
+      {"rs1 rs2 0.5 0.6\n", "ld.txt:1: expected 3 fields, found 4 (first extra: '0.6')"},
       {"rs1 rs2 abc\n", "ld.txt:1: LD value is not a decimal number: 'abc'"},
       {"rs1 rs2 0.5x\n", "ld.txt:1: LD value is not a decimal number: '0.5x'"},
       {"rs1 rs2 nan\n", "ld.txt:1: LD value is not a decimal number: 'nan'"},
@@ -79,6 +79,16 @@ TEST(RewriteLdPairs, RejectsBadRecords) {
       {"rs1 rs12345678901234567890 0.5\n",
        "ld.txt:1: SNP name is longer than 19 bytes: 'rs12345678901234567'..."},
       {"rs1 rs2 0." + std::string(5000, '1') + "\n", "ld.txt:1: LD value is longer than 4095 bytes"},
+      // A line of another format is reported by its field count, not by a
+      // name or a value that happens to come first.
+      {"CHR_A BP_A SNP_A CHR_B BP_B SNP_B R2\n", "ld.txt:1: expected 3 fields, found 7 (first extra: 'CHR_B')"},
+      {"rs1,rs2,0.25\n", "ld.txt:1: expected 3 fields, found 1"},
+      {"rs9 rs1\n", "ld.txt:1: expected 3 fields, found 2"},
+      {"rs1 rs2 0.5 " + std::string(50, 'x') + "\n",
+       "ld.txt:1: expected 3 fields, found 4 (first extra: '" + std::string(40, 'x') + "'...)"},
+      // The extra field straddles the end of the reader's block.
+      {"rs1 rs2 0.5" + std::string(256 * 1024 - 13, ' ') + "extra\n",
+       "ld.txt:1: expected 3 fields, found 4 (first extra: 'extra')"},
   };
   for (const auto& c : cases) {
     const std::string error = error_of([&] { rewrite(c.in); });

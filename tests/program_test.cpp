@@ -31,7 +31,7 @@ TEST_F(ProgramTest, BadInputStopsWithOneLineAndEmptyOutput) {
   struct { const char* file; std::string text; std::string error; } cases[] = {
       {ld_file, "rs1 rs2 0.25\nrs1 rs2 0.25\nrs1 rs3 0.5\n",
        "chr9_LD_unweighted.txt:3: SNP 'rs3' is not in the SNP list"},
-      {ld_file, "rs1 rs2 0.25 extra\n", "chr9_LD_unweighted.txt:1: expected 3 fields, found more: 'extra'"},
+      {ld_file, "rs1 rs2 0.25 extra\n", "chr9_LD_unweighted.txt:1: expected 3 fields, found 4 (first extra: 'extra')"},
       {ld_file, "rs1 rs2 nan\n", "chr9_LD_unweighted.txt:1: LD value is not a decimal number: 'nan'"},
       {ld_file, "rs1 rs2 1e39\n", "chr9_LD_unweighted.txt:1: LD value is beyond the single-precision range: '1e39'"},
       {ld_file, "rs1 rs2 0.5\nrs1\0 rs2 0.5\n"s, "chr9_LD_unweighted.txt:2: NUL byte in the input"},

@@ -61,6 +61,9 @@ TEST(LoadSnpTable, ReadsOneRecordPerLine) {
       {"19-byte name, bytes above 127", "rs12345678901234567 1 x\nrs\xc3\xa9 2 x\n",
        {{"rs12345678901234567", 1}, {"rs\xc3\xa9", 2}}},
       {"long third field", "rs1 1 " + std::string(200000, 'x') + "\n", {{"rs1", 1}}},
+      {"byte-order mark at the start", "\xef\xbb\xbfrs1 100 A/G\n", {{"rs1", 100}}},
+      {"byte-order mark alone", "\xef\xbb\xbf", {}},
+      {"byte-order mark later is name bytes", "rs1 1 x\n\xef\xbb\xbfrs2 2 x\n", {{"rs1", 1}, {"\xef\xbb\xbfrs2", 2}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(load_snps(c.text), c.rows) << c.why;
@@ -78,7 +81,7 @@ TEST(LoadSnpTable, RejectsMalformedRecords) {
   struct { std::string text; std::string error; } cases[] = {
       {"rs1 100\n", "snps.txt:1: expected 3 fields, found 2"},
       {"rs1 100 x\nrs2\n", "snps.txt:2: expected 3 fields, found 1"},
-      {"rs1 100 x y\n", "snps.txt:1: expected 3 fields, found more: 'y'"},
+      {"rs1 100 x y\n", "snps.txt:1: expected 3 fields, found 4 (first extra: 'y')"},
       {"\n\nrs1 1x0 z\n", "snps.txt:3: position is not an integer: '1x0'"},
       {"rs1 1.5 z\n", "snps.txt:1: position is not an integer: '1.5'"},
       {"rs1 2147483648 z\n", "snps.txt:1: position is outside the signed 32-bit range: '2147483648'"},
@@ -89,7 +92,7 @@ TEST(LoadSnpTable, RejectsMalformedRecords) {
       {"rs1 1\0 z\n"s, "snps.txt:1: NUL byte in the input"},
       {"rs1 1 z\rrs2 2 z\r", "snps.txt:1: carriage return inside a line"},
       {"rs1 1 z\n\r \nrs2 2 z\n", "snps.txt:2: carriage return inside a line"},
-      {repeated_lines("rs 1 x\n", 2001), "snps.txt:2001: more than 2000 SNPs; the table holds no more"},
+      {repeated_lines("rs 1 x\n", 2001), "snps.txt:2001: more than 2000 SNPs; the table holds no more: keep only the SNPs that the LD file names"},
   };
   for (const auto& c : cases) {
     const std::string error = error_of([&] { load_snps(c.text); });
@@ -120,7 +123,7 @@ TEST(LoadGeneTable, ReadsStartAndEnd) {
 TEST(LoadGeneTable, RejectsMalformedRecords) {
   struct { std::string text; std::string error; } cases[] = {
       {"G1 x y 100\n", "genes.txt:1: expected 5 fields, found 4"},
-      {"G1 x y 100 200 extra\n", "genes.txt:1: expected 5 fields, found more: 'extra'"},
+      {"G1 x y 100 200 extra\n", "genes.txt:1: expected 5 fields, found 6 (first extra: 'extra')"},
       {"G1 x y start 200\n", "genes.txt:1: gene start is not an integer: 'start'"},
       {"G1 x y 1 99999999999\n", "genes.txt:1: gene end is outside the signed 32-bit range"},
       {repeated_lines("G x y 1 2\n", max_genes + 1),

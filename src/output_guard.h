@@ -1,0 +1,19 @@
+// Keeps a failed or interrupted run from leaving a partial weighted LD file
+// that looks complete.
+#pragma once
+
+#include <cstdio>
+
+// Installs handlers for SIGINT, SIGTERM and SIGHUP that empty the output
+// (when it is a regular file), print one line and end the process by the
+// same signal, so the shell sees the usual status 128 + signal number.
+// Signals ignored when the program started stay ignored. SIGKILL and a
+// power loss cannot be caught; on Windows the handlers are not installed.
+void guard_output(std::FILE* stream, const char* file_name);
+
+// After the output has been closed successfully: a signal no longer empties it.
+void release_output();
+
+// After a failure, once every stream is closed: empties the output again
+// when it is a regular file. A pipe or a device is left alone.
+void discard_output(const char* file_name);
