@@ -56,6 +56,7 @@ echo "-- lintian"
 # flags, not Debian's dpkg-buildflags. "running with root privileges is not
 # recommended!" is lintian's notice about the user, not a finding.
 lintian --fail-on error "$deb" || fail "lintian finds errors in $(basename "$deb")"
+echo "lintian: no errors"
 
 echo "-- apt-get install, run from PATH, man, apt-get remove"
 # Minimal Debian images tell dpkg to leave manual pages out; let ours in.
