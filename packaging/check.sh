@@ -37,7 +37,10 @@ for page in "$work"/prefix/share/man/man1/*.1; do
   [ -z "$warnings" ] || fail "groff warns on $(basename "$page"): $warnings"
   man -l "$page" 2>&1 | grep -q '^NAME' || fail "man -l does not render $(basename "$page")"
 done
-echo "manual pages render; groff -ww: no warnings"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+grep -q "^\.TH .*\"weighted_ld $version\"" "$work/prefix/share/man/man1/weighted_ld.1" ||
+  fail "the manual page does not carry version $version"
+echo "manual pages render; groff -ww: no warnings; version $version"
 
 echo "-- cpack -G DEB"
 cmake -S "$root" -B "$root/build-package" -DCMAKE_BUILD_TYPE=Release -DWEIGHTED_LD_TESTS=OFF >/dev/null
@@ -47,6 +50,7 @@ rm -f "$root"/build-package/*.deb
 deb=$(ls "$root"/build-package/*.deb)
 echo "$(basename "$deb")"
 dpkg-deb --field "$deb" Package Version Section Depends
+[ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "the package does not carry version $version"
 dpkg-deb --contents "$deb" | awk '{ print $6 }'
 
 echo "-- lintian"

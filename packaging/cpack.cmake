@@ -26,7 +26,8 @@ and the LD pairs from fixed files in the working directory, streams the LD
 pairs, and checks every record, reporting a bad one with its file and line.")
 
 # Debian's own files in the package's documentation folder, and its manual
-# pages compressed: done on the staged files, just before packaging.
+# pages compressed: done on the staged files, just before packaging
+# (CPACK_PRE_BUILD_SCRIPTS: CMake 3.19 or later, as in Debian 12).
 set(CPACK_WEIGHTED_LD_DEBIAN_FILES ${PROJECT_SOURCE_DIR}/packaging/debian)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/debian_files.cmake)
 
