@@ -1,28 +1,37 @@
 #!/usr/bin/env bash
-# Cross-builds weighted_ld.exe for 32-bit Windows and runs the end-to-end
-# cases on it under wine. On Windows the output is written through a
-# text-mode stream, so every output line must end in CR LF; LF and CR LF
-# inputs must both be read. A generated data set with every well-formed
+# Cross-builds weighted_ld.exe for 32-bit and 64-bit Windows and runs the
+# same end-to-end cases on each build that this host can run: the 64-bit one
+# under wine64, the 32-bit one under wine. On Windows the output is written
+# through a text-mode stream, so every output line must end in CR LF; LF and
+# CR LF inputs must both be read. A generated data set with every well-formed
 # oddity must give, byte for byte, the Linux build's output with CR LF.
 #
 #   windows/test.sh
 #
-# Needs cmake, g++, g++-mingw-w64-i686, wine and wine32 (i386), and
-# libgtest-dev for the Linux build of the data generator.
+# Some x86-64 hosts cannot run 32-bit programs (no 32-bit wine, or a kernel
+# without 32-bit support). A probe finds out; there the 32-bit cases are
+# skipped with one line that says why. WINDOWS_TEST_SKIP_32BIT=1 skips them
+# on any host, to try that path.
+#
+# Needs cmake, g++, g++-mingw-w64-i686, g++-mingw-w64-x86-64, wine and wine64,
+# wine32 (i386) for the 32-bit cases, and libgtest-dev for the Linux build of
+# the data generator.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEDEBUG=-all
 
-cmake -S "$root" -B "$root/build-windows" -DCMAKE_TOOLCHAIN_FILE="$root/windows/mingw-i686.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DWEIGHTED_LD_TESTS=OFF >/dev/null
-cmake --build "$root/build-windows" -j2 >/dev/null
+"$root/windows/build.sh"
 cmake -S "$root" -B "$root/build" >/dev/null
 cmake --build "$root/build" -j2 --target weighted_ld generate_ld_data >/dev/null
-exe=$root/build-windows/weighted_ld.exe
-wineboot --init >/dev/null 2>&1 || true
+# Debian's wine64 package has no wine64 on PATH; the 64-bit loader is run
+# directly, as Debian's wine script runs it where there is no 32-bit wine.
+wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
+WINELOADER=$wine64 "$wine64" wineboot --init >/dev/null 2>&1 || true
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+loader=""
+exe=""
 passed=0
 failed=0
 
@@ -33,7 +42,7 @@ check() {
   local name=$1 status=$2 errors=$3 expected=$4
   shift 4
   local got=0
-  (cd "$work" && wine "$exe" "$@" >"$work/.stdout" 2>"$work/.stderr") || got=$?
+  (cd "$work" && "$loader" "$exe" "$@" >"$work/.stdout" 2>"$work/.stderr") || got=$?
   local problem=""
   [ "$got" = "$status" ] || problem+=" status $got, expected $status;"
   [ "$(tr -d '\r' <"$work/.stderr")" = "$errors" ] || problem+=" stderr: $(cat "$work/.stderr");"
@@ -60,34 +69,64 @@ printf '%s\n' "rs1 rs2 0.250000" "rs2 rs1 0.650000" "rs2 rs1 0.650000" "rs1 rs2 
 : >"$work/empty"
 echo "an earlier result" >"$work/earlier"
 
-worked_inputs '\n'
-check "worked example, LF input" 0 "" "$work/worked_expected"
-check "arguments are ignored" 0 "" "$work/worked_expected" --help x y
-worked_inputs '\r\n'
-check "worked example, CR LF input" 0 "" "$work/worked_expected"
+# run_cases LOADER EXE: every case on one build; prints its counts.
+run_cases() {
+  loader=$1 exe=$2 passed=0 failed=0
+  worked_inputs '\n'
+  check "worked example, LF input" 0 "" "$work/worked_expected"
+  check "arguments are ignored" 0 "" "$work/worked_expected" --help x y
+  worked_inputs '\r\n'
+  check "worked example, CR LF input" 0 "" "$work/worked_expected"
 
-: >"$work/chr9_LD_unweighted.txt"
-check "empty LD file" 0 "" "$work/empty"
+  : >"$work/chr9_LD_unweighted.txt"
+  check "empty LD file" 0 "" "$work/empty"
 
-worked_inputs '\n'
-printf 'rs1 rs2 0.25\r\nrs1 rs3 0.5\r\n' >"$work/chr9_LD_unweighted.txt"
-check "SNP missing from the list" 1 "weighted_ld: chr9_LD_unweighted.txt:2: SNP 'rs3' is not in the SNP list" "$work/empty"
-printf 'rs1 rs2 nan\n' >"$work/chr9_LD_unweighted.txt"
-check "LD value not a number" 1 "weighted_ld: chr9_LD_unweighted.txt:1: LD value is not a decimal number: 'nan'" "$work/empty"
+  worked_inputs '\n'
+  printf 'rs1 rs2 0.25\r\nrs1 rs3 0.5\r\n' >"$work/chr9_LD_unweighted.txt"
+  check "SNP missing from the list" 1 "weighted_ld: chr9_LD_unweighted.txt:2: SNP 'rs3' is not in the SNP list" "$work/empty"
+  printf 'rs1 rs2 nan\n' >"$work/chr9_LD_unweighted.txt"
+  check "LD value not a number" 1 "weighted_ld: chr9_LD_unweighted.txt:1: LD value is not a decimal number: 'nan'" "$work/empty"
 
-worked_inputs '\n'
-cp "$work/earlier" "$work/chr9_LD_processed.txt"
-rm "$work/chr9_gene_processed.txt"
-check "missing input leaves the output alone" 2 \
-  "weighted_ld: chr9_gene_processed.txt: cannot open: No such file or directory" "$work/earlier"
+  worked_inputs '\n'
+  cp "$work/earlier" "$work/chr9_LD_processed.txt"
+  rm "$work/chr9_gene_processed.txt"
+  check "missing input leaves the output alone" 2 \
+    "weighted_ld: chr9_gene_processed.txt: cannot open: No such file or directory" "$work/earlier"
 
-# Generated input of every well-formed shape, against the Linux build.
-rm -f "$work"/chr9_*
-for seed in 21 22; do
-  (cd "$work" && "$root/build/tests/generate_ld_data" --tricky --seed $seed --snps 1500 --genes 500 --pairs 50000 &&
-    "$root/build/weighted_ld" && crlf <chr9_LD_processed.txt >linux_expected)
-  check "generated tricky data, seed $seed" 0 "" "$work/linux_expected"
-done
+  # Generated input of every well-formed shape, against the Linux build.
+  rm -f "$work"/chr9_*
+  for seed in 21 22; do
+    (cd "$work" && "$root/build/tests/generate_ld_data" --tricky --seed $seed --snps 1500 --genes 500 --pairs 50000 &&
+      "$root/build/weighted_ld" && crlf <chr9_LD_processed.txt >linux_expected)
+    check "generated tricky data, seed $seed" 0 "" "$work/linux_expected"
+  done
+  echo "windows $(basename "$(dirname "$exe")") ($(basename "$loader")): $passed passed, $failed failed"
+  [ "$failed" = 0 ]
+}
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+# Prints why this host cannot run 32-bit Windows programs, or nothing if it
+# can: a tiny 32-bit program must run under wine and return its status.
+echo 'int main() { return 42; }' | i686-w64-mingw32-g++ -static -x c++ - -o "$work/probe.exe"
+why_no_32bit() {
+  if [ -n "${WINDOWS_TEST_SKIP_32BIT:-}" ]; then
+    echo "WINDOWS_TEST_SKIP_32BIT is set"
+    return
+  fi
+  command -v wine >/dev/null || { echo "wine is not installed"; return; }
+  local status=0
+  (cd "$work" && timeout 120 wine probe.exe >/dev/null 2>"$work/probe.stderr") || status=$?
+  [ "$status" != 42 ] || return 0
+  local said
+  said=$(tr -d '\r' <"$work/probe.stderr" | grep -v '^[[:space:]]*$' | tail -n 1 || true)
+  echo "this host cannot run 32-bit programs (${said:-wine exit status $status})"
+}
+
+result=0
+WINELOADER=$wine64 run_cases "$wine64" "$root/build-windows/x86-64/weighted_ld.exe" || result=1
+reason=$(why_no_32bit)
+if [ -z "$reason" ]; then
+  run_cases wine "$root/build-windows/i686/weighted_ld.exe" || result=1
+else
+  echo "windows: 32-bit cases skipped: $reason"
+fi
+exit $result
