@@ -19,6 +19,14 @@ input_file::input_file(const std::string& path) : path_(path) {
 
 input_file::~input_file() { gzclose(file_); }
 
+void input_file::broken_data() const {
+  int code = 0;
+  std::string message = gzerror(file_, &code);
+  // zlib's message starts with the file's name.
+  if (message.compare(0, path_.size() + 2, path_ + ": ") == 0) message.erase(0, path_.size() + 2);
+  throw conversion_error(exit_bad_input, located_message(name(), 0, "broken gzip data: " + message));
+}
+
 std::size_t input_file::read(char* buffer, std::size_t size) {
   std::size_t total = 0;
   while (total < size) {
@@ -27,22 +35,18 @@ std::size_t input_file::read(char* buffer, std::size_t size) {
     const int got = gzread(file_, buffer + total, want);
     if (got < 0) {
       int code = 0;
-      const char* message = gzerror(file_, &code);
+      gzerror(file_, &code);
       // A system error is an I/O failure; broken compressed data is bad input.
       if (code == Z_ERRNO) {
         throw conversion_error(exit_io_failure,
                                located_message(name(), 0, std::string("cannot read: ") + std::strerror(errno)));
       }
-      throw conversion_error(exit_bad_input,
-                             located_message(name(), 0, std::string("broken gzip data: ") + message));
+      broken_data();
     }
     if (got == 0) {
       int code = 0;
-      const char* message = gzerror(file_, &code);
-      if (code != Z_OK) {
-        throw conversion_error(exit_bad_input,
-                               located_message(name(), 0, std::string("broken gzip data: ") + message));
-      }
+      gzerror(file_, &code);
+      if (code != Z_OK) broken_data();
       break;
     }
     total += static_cast<std::size_t>(got);

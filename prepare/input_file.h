@@ -20,6 +20,8 @@ public:
   const char* name() const { return path_.c_str(); }
 
 private:
+  [[noreturn]] void broken_data() const;
+
   std::string path_;
   gzFile file_;
 };
