@@ -1,24 +1,25 @@
 // The names of the SNPs that occur in the kept LD pairs, in order of first
 // occurrence, and whether the .bim has listed each yet. Holds at most as
-// many names as weighted_ld's SNP table.
+// many names as weighted_ld's SNP table, found through a fixed-size
+// open-addressing index, since every LD pair looks up two names.
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 class kept_snps {
 public:
+  kept_snps();
+
   enum class add_result { ok, name_too_long, table_full };
 
   // Adds name unless it is already held.
-  add_result add(const std::string& name);
+  add_result add(std::string_view name);
 
   // The index of name, or -1 when it is not held.
-  int find(const std::string& name) const {
-    const auto found = index_.find(name);
-    return found == index_.end() ? -1 : found->second;
-  }
+  int find(std::string_view name) const { return slots_[slot_of(name)]; }
   int count() const { return static_cast<int>(names_.size()); }
   const std::string& name(int index) const { return names_[index]; }
 
@@ -29,7 +30,11 @@ public:
   int first_unlisted() const;
 
 private:
-  std::unordered_map<std::string, int> index_;
+  // The slot that holds name, or the empty slot where it would go.
+  std::size_t slot_of(std::string_view name) const;
+
+  static constexpr std::size_t slot_count = 4096; // a power of two, over twice the names held
+  std::vector<std::int16_t> slots_;                // an index into names_, or -1
   std::vector<std::string> names_;
   std::vector<bool> listed_;
 };

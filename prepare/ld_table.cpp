@@ -71,7 +71,7 @@ bool is_not_finite(std::string_view text) {
   return lower == "nan" || lower == "inf" || lower == "infinity";
 }
 
-void keep_snp(record_reader& reader, kept_snps& snps, const std::string& name) {
+void keep_snp(record_reader& reader, kept_snps& snps, std::string_view name) {
   switch (snps.add(name)) {
   case kept_snps::add_result::ok:
     return;
@@ -85,6 +85,18 @@ void keep_snp(record_reader& reader, kept_snps& snps, const std::string& name) {
   }
 }
 
+// A copy of a field's text: the reader's text lasts only until its next call.
+struct field_copy {
+  char text[record_reader::max_field_length];
+  std::size_t size = 0;
+
+  void assign(std::string_view field) {
+    std::memcpy(text, field.data(), field.size());
+    size = field.size();
+  }
+  std::string_view view() const { return {text, size}; }
+};
+
 } // namespace
 
 ld_pair_counts copy_ld_pairs(byte_source& ld, const char* ld_name, std::string_view chromosome,
@@ -93,28 +105,27 @@ ld_pair_counts copy_ld_pairs(byte_source& ld, const char* ld_name, std::string_v
   const ld_columns columns = read_header(reader, ld_name);
   const std::string value_what = columns.value_name + " value";
   ld_pair_counts counts;
-  std::string snp_a, snp_b, value;
+  field_copy snp_a, snp_b, value;
   while (reader.next_record()) {
     bool on_chromosome = true;
     for (const column_role role : columns.roles) {
-      if (role == column_role::other) {
-        reader.skip_field();
-        continue;
-      }
+      // Every field through read_field, whose common case is the fastest.
       const std::string_view field = reader.read_field(record_reader::max_field_length, "field");
       switch (role) {
       case column_role::chromosome_a:
       case column_role::chromosome_b:
-        on_chromosome = on_chromosome && same_chromosome(field, chromosome);
+        on_chromosome = on_chromosome && (field == chromosome || same_chromosome(field, chromosome));
         break;
       case column_role::snp_a:
-        snp_a.assign(field.data(), field.size());
+        snp_a.assign(field);
         break;
       case column_role::snp_b:
-        snp_b.assign(field.data(), field.size());
+        snp_b.assign(field);
         break;
-      default:
-        value.assign(field.data(), field.size());
+      case column_role::value:
+        value.assign(field);
+        break;
+      case column_role::other:
         break;
       }
     }
@@ -124,28 +135,24 @@ ld_pair_counts copy_ld_pairs(byte_source& ld, const char* ld_name, std::string_v
       continue;
     }
     float parsed;
-    const number_status status = parse_ld_value(value.data(), value.size(), parsed);
+    const number_status status = parse_ld_value(value.text, value.size, parsed);
     if (status != number_status::ok) {
-      if (status == number_status::not_a_number && is_not_finite(value)) {
+      if (status == number_status::not_a_number && is_not_finite(value.view())) {
         ++counts.not_finite;
         continue;
       }
       reader.fail(value_what + (status == number_status::out_of_range ? " is beyond the single-precision range: "
                                                                        : " is not a decimal number: ") +
-                  quoted(value.data(), value.size()));
+                  quoted(value.text, value.size));
     }
-    keep_snp(reader, snps, snp_a);
-    keep_snp(reader, snps, snp_b);
-    char* p = out.reserve(snp_a.size() + snp_b.size() + value.size() + 3);
-    std::memcpy(p, snp_a.data(), snp_a.size());
-    p += snp_a.size();
-    *p++ = ' ';
-    std::memcpy(p, snp_b.data(), snp_b.size());
-    p += snp_b.size();
-    *p++ = ' ';
-    std::memcpy(p, value.data(), value.size());
-    p += value.size();
-    *p++ = '\n';
+    keep_snp(reader, snps, snp_a.view());
+    keep_snp(reader, snps, snp_b.view());
+    char* p = out.reserve(snp_a.size + snp_b.size + value.size + 3);
+    for (const auto& [text, after] : {std::pair{&snp_a, ' '}, std::pair{&snp_b, ' '}, std::pair{&value, '\n'}}) {
+      std::memcpy(p, text->text, text->size);
+      p += text->size;
+      *p++ = after;
+    }
     out.commit(p);
     ++counts.kept;
   }
