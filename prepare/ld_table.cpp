@@ -17,10 +17,17 @@ struct ld_columns {
   std::string value_name; // "R2" or "R"
 };
 
+// PLINK writes an undefined r² as "nan" and an overflow as "inf".
+bool is_not_finite(std::string_view text) {
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower == "nan" || lower == "inf" || lower == "infinity";
+}
+
 bool looks_numeric(std::string_view text) {
   float ignored;
-  return parse_ld_value(text.data(), text.size(), ignored) != number_status::not_a_number ||
-         text == "nan" || text == "-nan";
+  return parse_ld_value(text.data(), text.size(), ignored) != number_status::not_a_number || is_not_finite(text);
 }
 
 ld_columns read_header(record_reader& reader, const char* ld_name) {
@@ -61,14 +68,6 @@ ld_columns read_header(record_reader& reader, const char* ld_name) {
   }
   reader.expect_fields(static_cast<int>(columns.roles.size()));
   return columns;
-}
-
-// PLINK writes an undefined r² as "nan" and an overflow as "inf".
-bool is_not_finite(std::string_view text) {
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return lower == "nan" || lower == "inf" || lower == "infinity";
 }
 
 void keep_snp(record_reader& reader, kept_snps& snps, std::string_view name) {
