@@ -32,7 +32,6 @@ std::string* option_slot(prepare_options& options, std::string_view name) {
 
 prepare_options parse_options(int argc, const char* const* argv) {
   prepare_options options;
-  bool seen_output_dir = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     if (argument == "--help" || argument == "-h") {
@@ -53,16 +52,15 @@ prepare_options parse_options(int argc, const char* const* argv) {
       if (i + 1 == argc) fail("option " + std::string(name) + " needs a value");
       value = argv[++i];
     }
-    const bool is_output_dir = slot == &options.output_dir;
-    if (is_output_dir ? seen_output_dir : !slot->empty()) fail("option " + std::string(name) + " is given twice");
+    if (!slot->empty()) fail("option " + std::string(name) + " is given twice");
     if (*value == '\0') fail("option " + std::string(name) + " has an empty value");
     *slot = value;
-    seen_output_dir = seen_output_dir || is_output_dir;
   }
   for (const auto& [slot, name] : {std::pair{&options.bim_file, "--bim"}, std::pair{&options.ld_file, "--ld"},
                                   std::pair{&options.gene_file, "--genes"},
                                   std::pair{&options.chromosome, "--chromosome"}}) {
     if (slot->empty()) fail(std::string("missing option ") + name);
   }
+  if (options.output_dir.empty()) options.output_dir = ".";
   return options;
 }

@@ -8,7 +8,7 @@ struct prepare_options {
   std::string ld_file;
   std::string gene_file;
   std::string chromosome;
-  std::string output_dir = ".";
+  std::string output_dir; // "." when not given
   bool help = false; // --help: print usage_text and do nothing else
 };
 
