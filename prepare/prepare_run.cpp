@@ -57,8 +57,8 @@ int run_preparation(const prepare_options& options) {
   try {
     const prepared_counts counts = prepare(options);
     std::fprintf(stderr,
-                 "weighted_ld_prepare: %lld pairs kept; skipped %lld pairs on other chromosomes and %lld with "
-                 "value nan or inf; %d SNPs; %ld genes\n",
+                 "weighted_ld_prepare: pairs kept: %lld; pairs skipped: %lld on other chromosomes, %lld with "
+                 "value nan or inf; SNPs: %d; genes: %ld\n",
                  counts.pairs.kept, counts.pairs.other_chromosome, counts.pairs.not_finite, counts.snps,
                  counts.genes);
     return exit_ok;

@@ -100,8 +100,8 @@ printf '%s\n' "rs1 rs2 0.250000" "rs2 rs1 0.650000" | crlf >"$work/prepared_expe
 prepared_status=0
 (cd "$work" && wine "$root/build-windows/weighted_ld_prepare.exe" --bim a.bim --ld a.ld.gz --genes genes.bed \
   --chromosome 9 >/dev/null 2>.prepare_stderr) || prepared_status=$?
-if [ "$prepared_status" = 0 ] && [ "$(tr -d '\r' <"$work/.prepare_stderr")" = "weighted_ld_prepare: 1 pairs kept; \
-skipped 1 pairs on other chromosomes and 0 with value nan or inf; 2 SNPs; 1 genes" ]; then
+if [ "$prepared_status" = 0 ] && [ "$(tr -d '\r' <"$work/.prepare_stderr")" = "weighted_ld_prepare: pairs kept: 1; \
+pairs skipped: 1 on other chromosomes, 0 with value nan or inf; SNPs: 2; genes: 1" ]; then
   check "weighted_ld_prepare.exe, then weighted_ld.exe" 0 "" "$work/prepared_expected"
 else
   failed=$((failed + 1))

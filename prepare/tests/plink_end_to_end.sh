@@ -91,8 +91,8 @@ for number, (line, want) in enumerate(zip(got, expected), 1):
 assert len(got) == len(expected), (len(got), len(expected))
 summary = open(summary_path).read()
 snps = len({name for row in rows if row[0] == "9" and row[3] == "9" for name in (row[2], row[5])})
-want = ("weighted_ld_prepare: %d pairs kept; skipped %d pairs on other chromosomes and 0 with value nan or inf; "
-        "%d SNPs; 3 genes\n" % (kept, other, snps))
+want = ("weighted_ld_prepare: pairs kept: %d; pairs skipped: %d on other chromosomes, 0 with value nan or inf; "
+        "SNPs: %d; genes: 3\n" % (kept, other, snps))
 assert summary == want, (summary, want)
 print("checked %d output lines of %d pairs" % (len(got), kept))
 PYTHON

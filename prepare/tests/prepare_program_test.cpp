@@ -35,8 +35,8 @@ const char* const snp_list = "rs1 100 A/G\nrs2 200 C/T\nrs3 300 G/T\n";
 const char* const ld_pairs = "rs1 rs2 0.123457\nrs2 rs3 1\n";
 const char* const gtf_genes = "ENSG1.1 G1 protein_coding 150 250\n";
 const char* const summary =
-    "weighted_ld_prepare: 2 pairs kept; skipped 1 pairs on other chromosomes and 1 with value nan or inf; "
-    "3 SNPs; 1 genes\n";
+    "weighted_ld_prepare: pairs kept: 2; pairs skipped: 1 on other chromosomes, 1 with value nan or inf; "
+    "SNPs: 3; genes: 1\n";
 // rs2 (200) is inside G1, rs1 and rs3 are not.
 const char* const weighted = "rs1 rs2 0.123457\nrs2 rs1 0.523457\nrs2 rs3 1.400000\nrs3 rs2 1.000000\n";
 
