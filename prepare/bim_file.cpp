@@ -32,7 +32,7 @@ void write_snp(block_writer& out, const std::string& name, const std::string& po
 } // namespace
 
 void copy_kept_snps(byte_source& bim, const char* bim_name, std::string_view chromosome,
-                    kept_snps& snps, block_writer& out) {
+                    kept_snps& snps, const char* ld_name, block_writer& out) {
   record_reader reader(bim, bim_name, 6);
   std::string name, position, allele_1, allele_2;
   while (reader.next_record()) {
@@ -67,7 +67,8 @@ void copy_kept_snps(byte_source& bim, const char* bim_name, std::string_view chr
   if (missing >= 0) {
     const std::string& lacking = snps.name(missing);
     throw conversion_error(exit_bad_input,
-                           located_message(bim_name, 0, "SNP " + quoted(lacking.data(), lacking.size()) +
-                                                            " of the LD pairs is not listed on the chromosome"));
+                           located_message(ld_name, static_cast<long>(snps.first_line(missing)),
+                                           "SNP " + quoted(lacking.data(), lacking.size()) + " is not listed in " +
+                                               bim_name + " on the chromosome"));
   }
 }

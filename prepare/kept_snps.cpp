@@ -14,13 +14,14 @@ std::size_t kept_snps::slot_of(std::string_view name) const {
   }
 }
 
-kept_snps::add_result kept_snps::add(std::string_view name) {
+kept_snps::add_result kept_snps::add(std::string_view name, std::int64_t line) {
   const std::size_t slot = slot_of(name);
   if (slots_[slot] >= 0) return add_result::ok;
   if (name.size() > snp_name_size - 1) return add_result::name_too_long;
   if (count() == max_snps) return add_result::table_full;
   slots_[slot] = static_cast<std::int16_t>(count());
   names_.emplace_back(name);
+  first_lines_.push_back(line);
   listed_.push_back(false);
   return add_result::ok;
 }

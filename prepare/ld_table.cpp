@@ -71,7 +71,7 @@ ld_columns read_header(record_reader& reader, const char* ld_name) {
 }
 
 void keep_snp(record_reader& reader, kept_snps& snps, std::string_view name) {
-  switch (snps.add(name)) {
+  switch (snps.add(name, reader.record_line())) {
   case kept_snps::add_result::ok:
     return;
   case kept_snps::add_result::name_too_long:

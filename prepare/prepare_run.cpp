@@ -37,7 +37,7 @@ prepared_counts prepare(const prepare_options& options) {
   const std::string snp_list_path = outputs.path_of(snp_list_file_name);
   {
     block_writer out(outputs.create(snp_list_file_name), snp_list_path.c_str());
-    copy_kept_snps(bim, bim.name(), options.chromosome, snps, out);
+    copy_kept_snps(bim, bim.name(), options.chromosome, snps, ld.name(), out);
     counts.snps = snps.count();
     out.flush();
   }

@@ -92,6 +92,8 @@ public:
 
   // Throws a bad-input conversion_error located at the current record.
   [[noreturn]] void fail(const std::string& what) const;
+  // The line number of the current record.
+  auto record_line() const { return record_line_; }
 
 private:
   // Bytes above the blank are field bytes; so are the control bytes other

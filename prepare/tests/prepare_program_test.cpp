@@ -111,7 +111,7 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
        "a.ld:1: a square matrix (--r2 square) has no header and is not read; "
        "run PLINK's --r2 without 'square' for the table output"},
       {"SNP missing from the .bim", "a.bim", "9 rs1 0 100 A G\n9 rs3 0 300 G T\n", "", 1,
-       "a.bim: SNP 'rs2' of the LD pairs is not listed on the chromosome"},
+       "a.ld:2: SNP 'rs2' is not listed in a.bim on the chromosome"},
       {"unnamed SNPs", "a.bim", "9 rs1 0 100 A G\n9 rs2 0 200 A G\n9 rs2 0 201 A G\n9 rs3 0 300 G T\n", "", 1,
        "a.bim:3: SNP 'rs2' is listed more than once on the chromosome, and weighted_ld would give every one the "
        "first one's position; name the variants uniquely (for example with PLINK's --set-missing-var-ids)"},

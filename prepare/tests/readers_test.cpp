@@ -109,7 +109,7 @@ TEST(LdTableTest, KeepsPairsOfTheChromosomeWithTheirValueTextUnchanged) {
   }
 }
 
-TEST(LdTableTest, KeepsTheSnpNamesInOrderOfFirstOccurrence) {
+TEST(LdTableTest, KeepsTheSnpNamesInOrderOfFirstOccurrenceWithTheirLine) {
   const ld_result result = read_ld(plink_header + plink_row("9", "rs5", "9", "rs2", "0.5") +
                                    plink_row("1", "rs7", "1", "rs8", "0.5") + plink_row("9", "rs2", "9", "rs9", "nan") +
                                    plink_row("9", "rs2", "9", "rs1", "0.5"));
@@ -117,6 +117,9 @@ TEST(LdTableTest, KeepsTheSnpNamesInOrderOfFirstOccurrence) {
   EXPECT_EQ(result.snps.name(0), "rs5");
   EXPECT_EQ(result.snps.name(1), "rs2");
   EXPECT_EQ(result.snps.name(2), "rs1");
+  // The line of each name's first kept pair, for the error when the .bim lacks it.
+  EXPECT_EQ(result.snps.first_line(1), 2);
+  EXPECT_EQ(result.snps.first_line(2), 5);
 }
 
 TEST(LdTableTest, RejectsWhatWeightedLdCannotRead) {
@@ -166,9 +169,9 @@ namespace {
 
 copy_result read_bim(const std::string& text, std::initializer_list<const char*> kept) {
   kept_snps snps;
-  for (const char* name : kept) snps.add(name);
+  for (const char* name : kept) snps.add(name, 7);
   return run_copy(text, [&](byte_source& source, block_writer& writer) {
-    copy_kept_snps(source, "x.bim", "9", snps, writer);
+    copy_kept_snps(source, "x.bim", "9", snps, "x.ld", writer);
   });
 }
 
@@ -195,7 +198,7 @@ TEST(BimFileTest, RejectsAmbiguousOrMissingSnps) {
     std::string error;
   } cases[] = {
       {"9 . 0 50 A G\n9 rs1 0 60 A G\n9 . 0 70 A G\n", {".", "rs1"}, "x.bim:3: SNP '.' is listed more than once on the chromosome"},
-      {"9 rs1 0 60 A G\n1 rs2 0 70 A G\n", {"rs1", "rs2"}, "x.bim: SNP 'rs2' of the LD pairs is not listed on the chromosome"},
+      {"9 rs1 0 60 A G\n1 rs2 0 70 A G\n", {"rs1", "rs2"}, "x.ld:7: SNP 'rs2' is not listed in x.bim on the chromosome"},
       {"9 rs1 0 99999999999 A G\n", {"rs1"}, "x.bim:1: position is outside the signed 32-bit range: '99999999999'"},
       {"9 rs1 0 1e5 A G\n", {"rs1"}, "x.bim:1: position is not an integer: '1e5'"},
       {"9 rs1 0 60 A\n", {"rs1"}, "x.bim:1: expected 6 fields, found 5"},
