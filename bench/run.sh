@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Benchmark of weighted_ld against an awk hash join, the literal formatted-I/O
-# reading (fscanf/fprintf with a linear name scan) and the raw I/O floor.
+# reading (fscanf/fprintf with a linear name scan) and the raw I/O floor; and
+# of weighted_ld_prepare on a PLINK-style .ld table of the 1M set.
 #
 #   bench/run.sh [RUNS]      (default 5 runs of each command, alternating)
 #
@@ -17,7 +18,7 @@ build=$root/build-bench
 data=$root/bench/data
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j2 --target weighted_ld generate_ld_data reference_weighted_ld >/dev/null
+cmake --build "$build" -j2 --target weighted_ld weighted_ld_prepare generate_ld_data reference_weighted_ld >/dev/null
 
 program=$build/weighted_ld
 literal=$build/tests/reference_weighted_ld
@@ -31,6 +32,20 @@ make_set() { # name pairs
     (cd "$dir" && "$build/tests/generate_ld_data" --seed 1 --snps 2000 --genes 2000 --pairs "$2")
   fi
   (cd "$dir" && "$program" && cp chr9_LD_processed.txt output_sized.txt)
+}
+
+# The 1M set as PLINK would give it: a .ld table (header, right-aligned
+# columns, a blank at each line's end), a .bim, and the genes as BED.
+make_plink_set() { # dir
+  local dir=$1/plink
+  [ "$dir/pairs.ld" -nt "$1/chr9_LD_unweighted.txt" ] && return
+  mkdir -p "$dir/prepared"
+  awk '{print 9 "\t" $1 "\t0\t" $2 "\tA\tG"}' "$1/chr9_raw_processed.txt" >"$dir/snps.bim"
+  awk '{print "chr9\t" $4 - 1 "\t" $5 "\t" $1}' "$1/chr9_gene_processed.txt" >"$dir/genes.bed"
+  awk 'NR == FNR {position[$1] = $2; next}
+    FNR == 1 {printf "%6s %12s %12s %6s %12s %12s %12s \n", "CHR_A", "BP_A", "SNP_A", "CHR_B", "BP_B", "SNP_B", "R2"}
+    {printf "%6s %12s %12s %6s %12s %12s %12s \n", 9, position[$1], $1, 9, position[$2], $2, $3}' \
+    "$1/chr9_raw_processed.txt" "$1/chr9_LD_unweighted.txt" >"$dir/pairs.ld"
 }
 
 # One timed run: prints "wall_seconds peak_kib". The wall time is taken to
@@ -67,12 +82,17 @@ measure() { # set dir name=command...
 
 make_set 1m 1000000
 make_set 10m 10000000
+make_plink_set "$data/1m"
+prepare="$build/weighted_ld_prepare --bim snps.bim --ld pairs.ld --genes genes.bed --chromosome 9 --output-dir prepared 2>/dev/null"
 
 echo "checking weighted_ld against the literal reading on 1M pairs"
 (cd "$data/1m" && "$program" && mv chr9_LD_processed.txt program_output.txt &&
   "$literal" && cmp program_output.txt chr9_LD_processed.txt && rm program_output.txt)
+echo "checking weighted_ld_prepare's LD pairs from the 1M .ld table against the 1M set"
+(cd "$data/1m/plink" && eval "$prepare" && cmp prepared/chr9_LD_unweighted.txt ../chr9_LD_unweighted.txt)
 
-measure 1m "$data/1m" "weighted_ld=$program" "awk=$peer" "literal=$literal" "floor=$floor"
+measure 1m "$data/1m" "weighted_ld=$program" "awk=$peer" "literal=$literal" "floor=$floor" \
+  "prepare=cd plink && $prepare"
 if [ "${BENCH_LITERAL_10M:-0}" = 1 ]; then
   measure 10m "$data/10m" "weighted_ld=$program" "awk=$peer" "literal=$literal" "floor=$floor"
 else
@@ -86,9 +106,10 @@ printf '%-6s %-12s %8s %12s %9s %11s\n' pairs command wall records/s "MB/s in" "
 for set in 1m 10m; do
   pairs=$([ $set = 1m ] && echo 1000000 || echo 10000000)
   bytes=$(stat -c %s "$data/$set/chr9_LD_unweighted.txt")
-  for name in weighted_ld awk literal floor; do
+  for name in weighted_ld awk literal floor prepare; do
     w=${wall[$set.$name]:-}
     [ -n "$w" ] || continue
+    [ $name != prepare ] || bytes=$(stat -c %s "$data/$set/plink/pairs.ld")
     printf '%-6s %-12s %8.3f %12.0f %9.1f %7.1f MiB\n' "$set" "$name" "$w" \
       "$(awk -v p=$pairs -v w=$w 'BEGIN {print p / w}')" "$(awk -v b=$bytes -v w=$w 'BEGIN {print b / 1e6 / w}')" \
       "$(awk -v k=${rss[$set.$name]} 'BEGIN {print k / 1024}')"
@@ -99,4 +120,8 @@ for set in 1m 10m; do
       awk -v s=$set -v o=$other -v a=${wall[$set.$other]} -v b=$ours 'BEGIN {printf "%-6s weighted_ld is %.1fx faster than %s\n", s, a / b, o}'
   done
   awk -v s=$set -v a=$ours -v b=${wall[$set.floor]} 'BEGIN {printf "%-6s weighted_ld takes %.2fx the raw I/O floor\n", s, a / b}'
+  if [ -n "${wall[$set.prepare]:-}" ]; then
+    awk -v s=$set -v a=${wall[$set.prepare]} -v b=$ours \
+      'BEGIN {printf "%-6s weighted_ld_prepare on the .ld table takes %.2fx weighted_ld'"'"'s time\n", s, a / b}'
+  fi
 done

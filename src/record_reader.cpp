@@ -42,6 +42,11 @@ record_reader::record_reader(std::FILE* stream, const char* file_name, int field
   *end_ = '\0';
 }
 
+record_reader::record_reader(byte_source& source, const char* file_name, int fields_per_record)
+    : record_reader(static_cast<std::FILE*>(nullptr), file_name, fields_per_record) {
+  source_ = &source;
+}
+
 record_reader::~record_reader() { input_block_in_use = false; }
 
 void record_reader::fail(const std::string& what) const {
@@ -52,9 +57,10 @@ void record_reader::fail(const std::string& what) const {
 // without a bounds check; a NUL before end_ is one of the file's own bytes.
 bool record_reader::refill() {
   if (end_of_file_) return false;
-  const std::size_t got = std::fread(input_block, 1, block_size, stream_);
+  const std::size_t got = source_ != nullptr ? source_->read(input_block, block_size)
+                                             : std::fread(input_block, 1, block_size, stream_);
   if (got < block_size) {
-    if (std::ferror(stream_)) {
+    if (source_ == nullptr && std::ferror(stream_)) {
       throw conversion_error(exit_io_failure,
                              located_message(file_name_, 0, std::string("cannot read: ") +
                                                                 std::strerror(errno)));

@@ -20,10 +20,22 @@
 #include <string>
 #include <string_view>
 
+// Where a record_reader takes its bytes from when not from a FILE*.
+class byte_source {
+public:
+  // Fills buffer with up to size bytes; fewer only at the end of the data.
+  // Throws conversion_error when the data cannot be read.
+  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+
+protected:
+  ~byte_source() = default;
+};
+
 class record_reader {
 public:
   // fields_per_record: how many fields every record must have exactly.
   record_reader(std::FILE* stream, const char* file_name, int fields_per_record);
+  record_reader(byte_source& source, const char* file_name, int fields_per_record);
   ~record_reader();
   record_reader(const record_reader&) = delete;
   record_reader& operator=(const record_reader&) = delete;
@@ -59,6 +71,11 @@ public:
   // Passes over the next field of the record, however long it is.
   void skip_field();
 
+  // For a file whose header gives the field count: true while the current
+  // record has another field; then expect_fields sets the count.
+  bool has_field() { return !at_line_end(); }
+  void expect_fields(int fields_per_record) { fields_per_record_ = fields_per_record; }
+
   // Notes what is wrong with a field of the current record. end_record
   // reports the first such problem, but only once the record is known to
   // hold its fields, so that a line of another format is reported as that.
@@ -84,6 +101,8 @@ public:
 
   // Throws a bad-input conversion_error located at the current record.
   [[noreturn]] void fail(const std::string& what) const;
+  // The line number of the current record.
+  auto record_line() const { return record_line_; }
 
 private:
   // Bytes above the blank are field bytes; so are the control bytes other
@@ -116,6 +135,7 @@ private:
   void consume_line_end();
 
   std::FILE* stream_;
+  byte_source* source_ = nullptr; // when set, read instead of stream_
   const char* file_name_;
   int fields_per_record_;
   int fields_read_ = 0;

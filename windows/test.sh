@@ -100,6 +100,25 @@ run_cases() {
       "$root/build/weighted_ld" && crlf <chr9_LD_processed.txt >linux_expected)
     check "generated tricky data, seed $seed" 0 "" "$work/linux_expected"
   done
+
+  # weighted_ld_prepare.exe on PLINK-style inputs, one gzip-compressed, then
+  # weighted_ld.exe on what it wrote.
+  rm -f "$work"/chr9_*
+  printf ' CHR_A BP_A SNP_A CHR_B BP_B SNP_B R2 \n 9 100 rs1 9 200 rs2 0.25 \n 9 100 rs1 1 300 rs9 0.5 \n' |
+    gzip >"$work/a.ld.gz"
+  printf '9\trs1\t0\t100\tA\tG\n9\trs2\t0\t200\tC\tT\n' >"$work/a.bim"
+  printf 'chr9\t149\t250\tG1\n' >"$work/genes.bed"
+  printf '%s\n' "rs1 rs2 0.250000" "rs2 rs1 0.650000" | crlf >"$work/prepared_expected"
+  local prepared_status=0
+  (cd "$work" && "$loader" "$(dirname "$exe")/weighted_ld_prepare.exe" --bim a.bim --ld a.ld.gz --genes genes.bed \
+    --chromosome 9 >/dev/null 2>.prepare_stderr) || prepared_status=$?
+  if [ "$prepared_status" = 0 ] && [ "$(tr -d '\r' <"$work/.prepare_stderr")" = "weighted_ld_prepare: pairs kept: 1; \
+pairs skipped: 1 on other chromosomes, 0 with value nan or inf; SNPs: 2; genes: 1" ]; then
+    check "weighted_ld_prepare.exe, then weighted_ld.exe" 0 "" "$work/prepared_expected"
+  else
+    failed=$((failed + 1))
+    echo "FAILED weighted_ld_prepare.exe: status $prepared_status: $(cat "$work/.prepare_stderr")"
+  fi
   echo "windows $(basename "$(dirname "$exe")") ($(basename "$loader")): $passed passed, $failed failed"
   [ "$failed" = 0 ]
 }

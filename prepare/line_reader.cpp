@@ -1,0 +1,59 @@
+#include "line_reader.h"
+
+#include <cstring>
+
+#include "conversion_error.h"
+
+line_reader::line_reader(byte_source& source, const char* file_name)
+    : source_(source), file_name_(file_name), buffer_(64 * 1024) {}
+
+void line_reader::fail(const std::string& what) const {
+  throw conversion_error(exit_bad_input, located_message(file_name_, line_number_, what));
+}
+
+// Moves the unread bytes to the front and reads more behind them; false when
+// nothing more came.
+bool line_reader::fill() {
+  if (end_of_file_) return false;
+  std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+  end_ -= pos_;
+  pos_ = 0;
+  if (end_ == buffer_.size()) {
+    if (buffer_.size() >= max_line_length) {
+      ++line_number_;
+      fail("line is longer than " + std::to_string(max_line_length) + " bytes");
+    }
+    buffer_.resize(buffer_.size() * 2);
+  }
+  const std::size_t room = buffer_.size() - end_;
+  const std::size_t got = source_.read(buffer_.data() + end_, room);
+  end_ += got;
+  end_of_file_ = got < room;
+  return got > 0;
+}
+
+bool line_reader::next_line(std::string_view& line) {
+  const char* newline;
+  while ((newline = static_cast<const char*>(std::memchr(buffer_.data() + pos_, '\n', end_ - pos_))) == nullptr) {
+    if (!fill()) break;
+  }
+  if (newline == nullptr && pos_ == end_) return false;
+  const char* start = buffer_.data() + pos_;
+  std::size_t length = newline != nullptr ? static_cast<std::size_t>(newline - start) : end_ - pos_;
+  pos_ += length + (newline != nullptr);
+  ++line_number_;
+  if (length > 0 && start[length - 1] == '\r') --length;
+  line = std::string_view(start, length);
+  if (line.find('\0') != std::string_view::npos) fail("NUL byte in the input");
+  return true;
+}
+
+void split_fields(std::string_view line, const char* separators, std::vector<std::string_view>& fields) {
+  fields.clear();
+  for (;;) {
+    const std::size_t end = line.find_first_of(separators);
+    fields.push_back(line.substr(0, end));
+    if (end == std::string_view::npos) return;
+    line.remove_prefix(end + 1);
+  }
+}

@@ -1,0 +1,38 @@
+// Reads a text file line by line, for the annotation formats whose lines
+// have a varying number of fields. Holds one line at a time.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "record_reader.h"
+
+class line_reader {
+public:
+  line_reader(byte_source& source, const char* file_name);
+
+  // The next line without its LF or CR LF, valid until the next call;
+  // false at the end of the file.
+  bool next_line(std::string_view& line);
+
+  // Throws a bad-input conversion_error located at the current line.
+  [[noreturn]] void fail(const std::string& what) const;
+
+  static constexpr std::size_t max_line_length = 1 << 20;
+
+private:
+  bool fill();
+
+  byte_source& source_;
+  const char* file_name_;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool end_of_file_ = false;
+  long line_number_ = 0;
+};
+
+// The fields of line between the separators (any byte of separators), empty
+// fields included.
+void split_fields(std::string_view line, const char* separators, std::vector<std::string_view>& fields);

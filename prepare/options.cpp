@@ -1,0 +1,66 @@
+#include "options.h"
+
+#include <string_view>
+
+#include "conversion_error.h"
+
+const char* const usage_text =
+    "usage: weighted_ld_prepare --bim FILE --ld FILE --genes FILE --chromosome NAME [--output-dir DIR]\n"
+    "\n"
+    "Writes weighted_ld's three inputs into DIR (default: the working directory):\n"
+    "  chr9_raw_processed.txt   the SNPs of the kept pairs, from the PLINK .bim\n"
+    "  chr9_LD_unweighted.txt   the pairs of the chromosome, from PLINK's --r2 or --r table (.ld)\n"
+    "  chr9_gene_processed.txt  the genes of the chromosome, from a GTF (.gtf) or BED (.bed) file\n"
+    "Any input may be gzip-compressed (.gz). NAME matches with or without a leading 'chr'.\n";
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+  throw conversion_error(exit_bad_input, what + " (see --help)");
+}
+
+std::string* option_slot(prepare_options& options, std::string_view name) {
+  if (name == "--bim") return &options.bim_file;
+  if (name == "--ld") return &options.ld_file;
+  if (name == "--genes") return &options.gene_file;
+  if (name == "--chromosome") return &options.chromosome;
+  if (name == "--output-dir") return &options.output_dir;
+  return nullptr;
+}
+
+} // namespace
+
+prepare_options parse_options(int argc, const char* const* argv) {
+  prepare_options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      options.help = true;
+      return options;
+    }
+    // --name VALUE or --name=VALUE
+    std::string_view name = argument;
+    const char* value = nullptr;
+    const std::size_t equals = argument.find('=');
+    if (argument.substr(0, 2) == "--" && equals != std::string_view::npos) {
+      name = argument.substr(0, equals);
+      value = argv[i] + equals + 1;
+    }
+    std::string* slot = option_slot(options, name);
+    if (slot == nullptr) fail("unknown option " + quoted(name.data(), name.size()));
+    if (value == nullptr) {
+      if (i + 1 == argc) fail("option " + std::string(name) + " needs a value");
+      value = argv[++i];
+    }
+    if (!slot->empty()) fail("option " + std::string(name) + " is given twice");
+    if (*value == '\0') fail("option " + std::string(name) + " has an empty value");
+    *slot = value;
+  }
+  for (const auto& [slot, name] : {std::pair{&options.bim_file, "--bim"}, std::pair{&options.ld_file, "--ld"},
+                                  std::pair{&options.gene_file, "--genes"},
+                                  std::pair{&options.chromosome, "--chromosome"}}) {
+    if (slot->empty()) fail(std::string("missing option ") + name);
+  }
+  if (options.output_dir.empty()) options.output_dir = ".";
+  return options;
+}

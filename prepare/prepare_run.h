@@ -1,0 +1,9 @@
+// The whole preparation: the three inputs read in turn, the three outputs
+// written under temporary names and put in place together.
+#pragma once
+
+#include "options.h"
+
+// Prepares weighted_ld's inputs and returns the exit status. Prints one
+// summary line on stderr on success, one error line on failure.
+int run_preparation(const prepare_options& options);

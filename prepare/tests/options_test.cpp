@@ -1,0 +1,49 @@
+// The command line: every option, both spellings, and each kind of mistake.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "test_support.h"
+
+namespace {
+
+prepare_options parse(std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "weighted_ld_prepare");
+  return parse_options(static_cast<int>(arguments.size()), arguments.data());
+}
+
+} // namespace
+
+TEST(OptionsTest, ReadsEveryOptionInEitherSpelling) {
+  const prepare_options options =
+      parse({"--chromosome", "chr9", "--ld=a.ld.gz", "--bim", "a.bim", "--genes", "g.gtf", "--output-dir=out"});
+  EXPECT_EQ(options.bim_file, "a.bim");
+  EXPECT_EQ(options.ld_file, "a.ld.gz");
+  EXPECT_EQ(options.gene_file, "g.gtf");
+  EXPECT_EQ(options.chromosome, "chr9");
+  EXPECT_EQ(options.output_dir, "out");
+  EXPECT_FALSE(options.help);
+  EXPECT_EQ(parse({"--bim", "b", "--ld", "l", "--genes", "g", "--chromosome", "9"}).output_dir, ".");
+  EXPECT_TRUE(parse({"--bim", "b", "--help"}).help);
+}
+
+TEST(OptionsTest, AWrongOrMissingOptionIsOneError) {
+  struct {
+    std::vector<const char*> arguments;
+    std::string error;
+  } cases[] = {
+      {{}, "missing option --bim (see --help)"},
+      {{"--bim", "b", "--ld", "l", "--genes", "g"}, "missing option --chromosome (see --help)"},
+      {{"--bim", "b", "--ld", "l", "--genes", "g", "--chromosome"}, "option --chromosome needs a value (see --help)"},
+      {{"--bim", "b", "--bim", "c"}, "option --bim is given twice (see --help)"},
+      {{"--output-dir", ".", "--output-dir=x"}, "option --output-dir is given twice (see --help)"},
+      {{"--bim="}, "option --bim has an empty value (see --help)"},
+      {{"--bed", "x"}, "unknown option '--bed' (see --help)"},
+      {{"extra"}, "unknown option 'extra' (see --help)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(error_of([&] { parse(c.arguments); }), c.error);
+  }
+}

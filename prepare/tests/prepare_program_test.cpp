@@ -1,0 +1,150 @@
+// The built weighted_ld_prepare in a temporary directory on small files:
+// output bytes, exit status and stderr, then weighted_ld on the result.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+std::string prepare_program() {
+  const char* under = std::getenv("WEIGHTED_LD_UNDER");
+  return (under != nullptr && *under != '\0' ? std::string(under) + " " : "") + PREPARE_PROGRAM;
+}
+
+const char* const ld_text =
+    " CHR_A         BP_A        SNP_A  CHR_B         BP_B        SNP_B           R2 \n"
+    "     9          100          rs1      9          200          rs2     0.123457 \n"
+    "     9          100          rs1      9          300          rs3          nan \n"
+    "     9          200          rs2      1          300          rs9          0.5 \n"
+    "     9          200          rs2      9          300          rs3            1 \n";
+const char* const bim_text = "9\trs1\t0\t100\tA\tG\n1\trs9\t0\t300\tC\tT\n9\trs2\t0\t200\tC\tT\n"
+                             "9\trs3\t0\t300\tG\tT\n9\trs4\t0\t400\tG\tT\n";
+const char* const gtf_text =
+    "##provider: GENCODE\n"
+    "chr9\tHAVANA\tgene\t150\t250\t.\t+\t.\tgene_id \"ENSG1.1\"; gene_type \"protein_coding\"; gene_name \"G1\";\n"
+    "chr9\tHAVANA\texon\t150\t250\t.\t+\t.\tgene_id \"ENSG1.1\";\n"
+    "chr1\tHAVANA\tgene\t1\t1000\t.\t+\t.\tgene_id \"ENSG2.1\";\n";
+// The same gene as a BED line.
+const char* const bed_text = "track name=genes\nchr9\t149\t250\tG1\t0\t+\n";
+
+const char* const snp_list = "rs1 100 A/G\nrs2 200 C/T\nrs3 300 G/T\n";
+const char* const ld_pairs = "rs1 rs2 0.123457\nrs2 rs3 1\n";
+const char* const gtf_genes = "ENSG1.1 G1 protein_coding 150 250\n";
+const char* const summary =
+    "weighted_ld_prepare: pairs kept: 2; pairs skipped: 1 on other chromosomes, 1 with value nan or inf; "
+    "SNPs: 3; genes: 1\n";
+// rs2 (200) is inside G1, rs1 and rs3 are not.
+const char* const weighted = "rs1 rs2 0.123457\nrs2 rs1 0.523457\nrs2 rs3 1.400000\nrs3 rs2 1.000000\n";
+
+const char* const outputs[] = {"chr9_raw_processed.txt", "chr9_LD_unweighted.txt", "chr9_gene_processed.txt"};
+const char* const earlier = "an earlier file\n";
+
+class PrepareProgramTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    write_file(dir / "a.ld", ld_text);
+    write_file(dir / "a.bim", bim_text);
+    write_file(dir / "genes.gtf", gtf_text);
+    write_file(dir / "genes.bed", bed_text);
+  }
+  run_result prepare(const std::string& arguments) {
+    return run_in(dir.path(), prepare_program() + " " + arguments);
+  }
+  std::string standard_arguments(const std::string& ld = "a.ld", const std::string& genes = "genes.gtf") {
+    return "--bim a.bim --ld " + ld + " --genes " + genes + " --chromosome chr9";
+  }
+  void expect_prepared(const run_result& result, const std::string& genes, const std::string& where = "") {
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.errors, summary);
+    EXPECT_EQ(result.output, "");
+    const std::filesystem::path out = where.empty() ? dir.path() : dir / where;
+    EXPECT_EQ(read_file(out / "chr9_raw_processed.txt"), snp_list);
+    EXPECT_EQ(read_file(out / "chr9_LD_unweighted.txt"), ld_pairs);
+    EXPECT_EQ(read_file(out / "chr9_gene_processed.txt"), genes);
+  }
+  temp_dir dir;
+};
+
+} // namespace
+
+TEST_F(PrepareProgramTest, PreparesFilesThatWeightedLdReads) {
+  expect_prepared(prepare(standard_arguments()), gtf_genes);
+  const run_result converted = run_in(dir.path(), weighted_ld_program());
+  EXPECT_EQ(converted.status, 0) << converted.errors;
+  EXPECT_EQ(read_file(dir / "chr9_LD_processed.txt"), weighted);
+}
+
+TEST_F(PrepareProgramTest, BedGenesGiveTheSameBoundsAsTheGtf) {
+  expect_prepared(prepare(standard_arguments("a.ld", "genes.bed")), "G1 . . 150 250\n");
+}
+
+TEST_F(PrepareProgramTest, ReadsGzipCompressedInputsIntoAnOutputDirectory) {
+  ASSERT_EQ(run_in(dir.path(), "gzip a.ld a.bim genes.gtf && mkdir out").status, 0);
+  expect_prepared(prepare("--bim a.bim.gz --ld a.ld.gz --genes genes.gtf.gz --chromosome 9 --output-dir out"),
+                  gtf_genes, "out");
+}
+
+TEST_F(PrepareProgramTest, HelpPrintsTheUsage) {
+  const run_result result = prepare("--help");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(result.output.rfind("usage: weighted_ld_prepare --bim FILE --ld FILE --genes FILE --chromosome NAME", 0),
+            0u);
+}
+
+TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
+  std::string many_snps = ld_text;
+  for (int i = 0; i < 2000; ++i) many_snps += "9 1 s" + std::to_string(i) + " 9 2 rs1 0.5\n";
+  struct {
+    const char* name;
+    const char* file; // rewritten for the case, or nullptr
+    std::string text;
+    std::string arguments;
+    int status;
+    std::string error;
+  } cases[] = {
+      {"square matrix", "a.ld", "1\t0.5\n0.5\t1\n", "", 1,
+       "a.ld:1: a square matrix (--r2 square) has no header and is not read; "
+       "run PLINK's --r2 without 'square' for the table output"},
+      {"SNP missing from the .bim", "a.bim", "9 rs1 0 100 A G\n9 rs3 0 300 G T\n", "", 1,
+       "a.ld:2: SNP 'rs2' is not listed in a.bim on the chromosome"},
+      {"unnamed SNPs", "a.bim", "9 rs1 0 100 A G\n9 rs2 0 200 A G\n9 rs2 0 201 A G\n9 rs3 0 300 G T\n", "", 1,
+       "a.bim:3: SNP 'rs2' is listed more than once on the chromosome, and weighted_ld would give every one the "
+       "first one's position; name the variants uniquely (for example with PLINK's --set-missing-var-ids)"},
+      {"more than 2000 SNPs", "a.ld", many_snps, "", 1,
+       "a.ld:2003: more than 2000 SNPs in the pairs of the chromosome, more than weighted_ld's SNP table holds; "
+       "restrict the LD run to at most 2000 SNPs (for example with PLINK's --extract)"},
+      {"gene record late in the run", "genes.gtf", std::string(gtf_text) + "chr9\tx\tgene\t1\n", "", 1,
+       "genes.gtf:5: expected 9 tab-separated fields, found 4"},
+      {"gene format unknown", nullptr, "", "--bim a.bim --ld a.ld --genes genes.txt --chromosome 9", 1,
+       "genes.txt: gene annotation of unknown format: the name must end in .gtf or .bed "
+       "(either one optionally followed by .gz)"},
+      {"missing input", nullptr, "", "--bim b.bim --ld a.ld --genes genes.gtf --chromosome 9", 2,
+       "b.bim: cannot open: No such file or directory"},
+      {"input is a directory", nullptr, "", "--bim . --ld a.ld --genes genes.gtf --chromosome 9", 2,
+       ".: cannot read: Is a directory"},
+      {"broken gzip data", "a.ld.gz", std::string("\x1f\x8b\x08\x00", 4), standard_arguments("a.ld.gz"), 1,
+       "a.ld.gz: broken gzip data: unexpected end of file"},
+      {"output directory missing", nullptr, "", standard_arguments() + " --output-dir nowhere", 2,
+       "nowhere/chr9_LD_unweighted.txt.partial: cannot create: No such file or directory"},
+      {"unknown option", nullptr, "", standard_arguments() + " --bed x", 1, "unknown option '--bed' (see --help)"},
+      {"missing option", nullptr, "", "--bim a.bim --ld a.ld --chromosome 9", 1,
+       "missing option --genes (see --help)"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    for (const char* output : outputs) write_file(dir / output, earlier);
+    if (c.file != nullptr) write_file(dir / c.file, c.text);
+    const run_result result = prepare(c.arguments.empty() ? standard_arguments() : c.arguments);
+    EXPECT_EQ(result.status, c.status) << c.name;
+    EXPECT_EQ(result.errors, "weighted_ld_prepare: " + c.error + "\n") << c.name;
+    for (const char* output : outputs) {
+      EXPECT_EQ(read_file(dir / output), earlier) << c.name << ": " << output;
+      EXPECT_FALSE(std::filesystem::exists(dir / (std::string(output) + ".partial"))) << c.name;
+    }
+  }
+}
