@@ -37,9 +37,9 @@ inline void check_conversion(const std::string& snps, const std::string& genes,
   const std::string actual = out.close();
   if (failed_file != nullptr) return;
 
-  snp_stream = memory_stream(snps);
-  gene_stream = memory_stream(genes);
-  pair_stream = memory_stream(pairs);
+  snp_stream = reference_stream(snps);
+  gene_stream = reference_stream(genes);
+  pair_stream = reference_stream(pairs);
   output_stream expected;
   const int result = reference_convert(snp_stream, pair_stream, gene_stream, expected.stream);
   std::fclose(snp_stream);

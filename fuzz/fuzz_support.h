@@ -11,10 +11,18 @@
 #include "conversion_error.h"
 
 // A read-only stream over text (which must outlive it).
-inline std::FILE* memory_stream(const std::string& text) {
-  std::FILE* stream = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+inline std::FILE* memory_stream(const char* text, std::size_t size) {
+  std::FILE* stream = fmemopen(const_cast<char*>(text), size, "r");
   if (stream == nullptr) std::abort();
   return stream;
+}
+inline std::FILE* memory_stream(const std::string& text) { return memory_stream(text.data(), text.size()); }
+
+// The reference model's view of an input: the program skips a UTF-8
+// byte-order mark at the very start, a plain formatted reading does not.
+inline std::FILE* reference_stream(const std::string& text) {
+  const std::size_t mark = text.compare(0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
+  return memory_stream(text.data() + mark, text.size() - mark);
 }
 
 // A stream that collects what is written to it; read it after closing.

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!accepted(text, "genes", load_gene_table)) return 0;
 
   std::vector<std::pair<long, long>> expected;
-  std::FILE* stream = memory_stream(text);
+  std::FILE* stream = reference_stream(text);
   const bool read = reference_read_gene_list(stream, expected);
   std::fclose(stream);
   bool same = read && expected.size() == static_cast<std::size_t>(gene_table.gene_count);

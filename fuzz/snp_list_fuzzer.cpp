@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!accepted(text, "snps", load_snp_table)) return 0;
 
   std::vector<reference_snp> expected;
-  std::FILE* stream = memory_stream(text);
+  std::FILE* stream = reference_stream(text);
   const bool read = reference_read_snp_list(stream, expected);
   std::fclose(stream);
   bool same = read && expected.size() == static_cast<std::size_t>(snp_table.snp_count);
