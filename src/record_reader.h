@@ -53,6 +53,8 @@ public:
   // The next field of the record, valid until the next call on the reader.
   // A field longer than max_length (at most max_field_length) is noted as a
   // problem with too_long_what ("SNP name", "position", ...) and cut short.
+  // The field_window bytes from the field's start may be read even past its
+  // end, so that callers can load whole words; what lies there is junk.
   std::string_view read_field(std::size_t max_length, const char* too_long_what) {
     // The common case: a field behind plain blanks that ends inside the block.
     char* p = pos_;
@@ -94,9 +96,10 @@ public:
   }
 
   static constexpr std::size_t block_size = 256 * 1024;
+  static constexpr std::size_t field_window = 32;
   // After the block: the NUL that marks the end of the data, and room for
-  // reading the last word.
-  static constexpr std::size_t block_padding = 16;
+  // reading the last word and a field window from a field in the block.
+  static constexpr std::size_t block_padding = field_window;
   static constexpr std::size_t max_field_length = 4095;
 
   // Throws a bad-input conversion_error located at the current record.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "record_reader.h"
 #include "tables.h"
 
 namespace {
@@ -37,6 +38,23 @@ name_key key_of(const char* name, std::size_t length) {
   if (length < 16) return {{load_word(name), tail_word(name, 8, length), 0}};
   return {{load_word(name), load_word(name + 8), tail_word(name, 16, length)}};
 }
+
+// word's bytes before byte count, for any count: all of them from 8 on,
+// none up to 0.
+std::uint64_t first_bytes(std::uint64_t word, std::ptrdiff_t count) {
+  if (count >= 8) return word;
+  if (count <= 0) return 0;
+  return word & ((std::uint64_t{1} << (8 * count)) - 1);
+}
+
+// The same key as key_of, for a name whose first 24 bytes may be read:
+// three whole words, each cut to the name's bytes in it.
+name_key padded_key_of(const char* name, std::size_t length) {
+  const auto n = static_cast<std::ptrdiff_t>(length);
+  return {{first_bytes(load_word(name), n), first_bytes(load_word(name + 8), n - 8),
+           first_bytes(load_word(name + 16), n - 16)}};
+}
+static_assert(3 * sizeof(std::uint64_t) <= record_reader::field_window);
 
 bool operator==(const name_key& a, const name_key& b) {
   return ((a.words[0] ^ b.words[0]) | (a.words[1] ^ b.words[1]) | (a.words[2] ^ b.words[2])) == 0;
@@ -80,5 +98,11 @@ void index_snp_names() {
 int find_snp(const char* name, std::size_t length) {
   if (length >= snp_name_size) return snp_table.snp_count;
   const std::uint32_t slot = find_slot(key_of(name, length));
+  return slots[slot] == 0 ? snp_table.snp_count : slots[slot] - 1;
+}
+
+int find_padded_snp(const char* name, std::size_t length) {
+  if (length >= snp_name_size) return snp_table.snp_count;
+  const std::uint32_t slot = find_slot(padded_key_of(name, length));
   return slots[slot] == 0 ? snp_table.snp_count : slots[slot] - 1;
 }

@@ -24,10 +24,17 @@ float scanf_float(const std::string& text) {
   return value;
 }
 
+// Both readings; the padded one with digits and a point in its window past
+// the text, which it must not take for the text's.
 void expect_reads_like_scanf(const std::string& text) {
   float value = -12345;
   ASSERT_EQ(parse_ld_value(text.c_str(), text.size(), value), number_status::ok) << text;
-  EXPECT_EQ(bits_of(value), bits_of(scanf_float(text))) << text;
+  const std::uint32_t expected = bits_of(scanf_float(text));
+  EXPECT_EQ(bits_of(value), expected) << text;
+  const std::string padded = text + "9.87654321987654321";
+  float padded_value = -12345;
+  ASSERT_EQ(parse_padded_ld_value(padded.data(), text.size(), padded_value), number_status::ok) << text;
+  EXPECT_EQ(bits_of(padded_value), expected) << text;
 }
 
 std::string fixed6(double value) {
@@ -70,10 +77,15 @@ TEST(ParseLdValue, RejectsWhatIsNotAFiniteDecimalNumber) {
       {"0.5x", number_status::not_a_number},  {"e5", number_status::not_a_number},
       {"1e39", number_status::out_of_range},  {"-1e39", number_status::out_of_range},
       {"3.5e38", number_status::out_of_range}, {"1e99999", number_status::out_of_range},
+      {"0.1234567/", number_status::not_a_number}, {"0.12345678901:", number_status::not_a_number},
+      {"0.123456789012 ", number_status::not_a_number}, {"0.0000000\x01", number_status::not_a_number},
+      {"1.", number_status::ok}, {"1.5", number_status::ok},
   };
   for (const auto& c : cases) {
     float value = 0;
     EXPECT_EQ(parse_ld_value(c.text, std::strlen(c.text), value), c.status) << c.text;
+    const std::string padded = c.text + std::string("0123456789.0123456789");
+    EXPECT_EQ(parse_padded_ld_value(padded.data(), std::strlen(c.text), value), c.status) << c.text;
   }
 }
 
