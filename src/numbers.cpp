@@ -130,27 +130,37 @@ std::uint64_t eight_digits_value(std::uint64_t word) {
   return ((word & pair_mask) * 0x000f424000000064u + (word >> 16 & pair_mask) * 0x0000271000000001u) >> 32;
 }
 
-// "d.ddd", one digit, the point and 1 to 14 decimals (the m = length - 1
-// digits of the mantissa), read from the text's first two words. The
-// digits are gathered into two words of 8 with the point taken out; the
-// places past the text are made '0's, which multiplies the mantissa by a
-// power of ten that the exponent takes back: mantissa * 10^exponent is the
-// text's exact value, and round_short_decimal rounds it as it would the
-// text's own digits.
+// "d.ddd", one digit, the point and 1 to 14 decimals (the m digits of the
+// mantissa), and maybe a two-digit exponent ("e-05"), read from the text's
+// first two words. The digits are gathered into two words of 8 with the
+// point taken out; the places past them are made '0's, which multiplies the
+// mantissa by a power of ten that the exponent takes back: mantissa *
+// 10^exponent is the text's exact value, and round_short_decimal rounds it
+// as it would the text's own digits.
 bool read_plain_decimal_words(const char* text, std::size_t length, float& value) {
   if (length < 3 || length > 16) return false;
   const std::uint64_t front = load_word(text);
   const std::uint64_t back = load_word(text + 8);
   if ((front >> 8 & 0xff) != '.') return false;
+  int exponent = 0;
+  if (length >= 7) {
+    const char* e = text + length - 4;
+    if ((*e == 'e' || *e == 'E') && (e[1] == '-' || e[1] == '+') && is_digit(e[2]) && is_digit(e[3])) {
+      const int written = (e[2] - '0') * 10 + (e[3] - '0');
+      exponent = e[1] == '-' ? -written : written;
+      length -= 4;
+    }
+  }
   const long m = static_cast<long>(length) - 1;
   const std::uint64_t high = first_bytes((front & 0xff) | (front >> 16 << 8) | (back << 56), m);
   if (m <= 8) {
     if (!all_digits(high)) return false;
-    return round_short_decimal(eight_digits_value(high), -7, false, value);
+    return round_short_decimal(eight_digits_value(high), exponent - 7, false, value);
   }
   const std::uint64_t low = first_bytes(back >> 8, m - 8);
   if (!all_digits(high) || !all_digits(low)) return false;
-  return round_short_decimal(eight_digits_value(high) * 100000000 + eight_digits_value(low), -15, false, value);
+  return round_short_decimal(eight_digits_value(high) * 100000000 + eight_digits_value(low), exponent - 15,
+                             false, value);
 }
 
 // Rounds a * 1e6 to the nearest integer, ties to even, for 0 <= a < 4e9.

@@ -1,5 +1,6 @@
 #include "snp_index.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -39,20 +40,26 @@ name_key key_of(const char* name, std::size_t length) {
   return {{load_word(name), load_word(name + 8), tail_word(name, 16, length)}};
 }
 
-// word's bytes before byte count, for any count: all of them from 8 on,
-// none up to 0.
-std::uint64_t first_bytes(std::uint64_t word, std::ptrdiff_t count) {
-  if (count >= 8) return word;
-  if (count <= 0) return 0;
-  return word & ((std::uint64_t{1} << (8 * count)) - 1);
+// Per name length, the masks that keep a name's bytes in each of its three
+// words.
+struct key_masks {
+  std::uint64_t words[3];
+};
+constexpr std::array<key_masks, snp_name_size> make_key_masks() {
+  std::array<key_masks, snp_name_size> masks{};
+  for (std::size_t length = 0; length < snp_name_size; ++length) {
+    for (std::size_t byte = 0; byte < length; ++byte) masks[length].words[byte / 8] |= std::uint64_t{0xff} << (8 * (byte % 8));
+  }
+  return masks;
 }
+constexpr std::array<key_masks, snp_name_size> key_masks_by_length = make_key_masks();
 
 // The same key as key_of, for a name whose first 24 bytes may be read:
 // three whole words, each cut to the name's bytes in it.
 name_key padded_key_of(const char* name, std::size_t length) {
-  const auto n = static_cast<std::ptrdiff_t>(length);
-  return {{first_bytes(load_word(name), n), first_bytes(load_word(name + 8), n - 8),
-           first_bytes(load_word(name + 16), n - 16)}};
+  const key_masks& mask = key_masks_by_length[length];
+  return {{load_word(name) & mask.words[0], load_word(name + 8) & mask.words[1],
+           load_word(name + 16) & mask.words[2]}};
 }
 static_assert(3 * sizeof(std::uint64_t) <= record_reader::field_window);
 
