@@ -15,13 +15,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#if defined(__SSE2__) && !defined(WEIGHTED_LD_NO_SIMD)
-#include <emmintrin.h>
-#endif
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__) && !defined(WEIGHTED_LD_NO_SIMD)
+#include <emmintrin.h>
+#endif
 
 // Where a record_reader takes its bytes from when not from a FILE*.
 class byte_source {
