@@ -91,7 +91,7 @@ TEST(AssignGeneWeights, EveryScanGivesThePlainLoopsWeights) {
     for (int g = 0; g < gene_table.gene_count; ++g) {
       gene_table.gene_start[g] = near(centre, 60);
       // Mostly short genes, some reversed; a quarter with unrelated ends.
-      gene_table.gene_end[g] = near(random() % 4 == 0 ? centre : gene_table.gene_start[g] + 8, 10);
+      gene_table.gene_end[g] = near(random() % 4 == 0 ? centre : std::int64_t{gene_table.gene_start[g]} + 8, 10);
     }
     assign_gene_weights_by(gene_scan::plain);
     const std::vector<double> expected(snp_table.snp_weight, snp_table.snp_weight + snp_table.snp_count);
