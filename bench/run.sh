@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Benchmark of weighted_ld against an awk hash join, the literal formatted-I/O
 # reading (fscanf/fprintf with a linear name scan) and the raw I/O floor; and
-# of weighted_ld_prepare on a PLINK-style .ld table of the 1M set.
+# of weighted_ld_prepare on a PLINK-style .ld table of the 1M set. With
+# valgrind installed, it also counts instructions with callgrind: per LD
+# record, and for the gene weighting of 2000 SNPs against 100,000 genes.
 #
 #   bench/run.sh [RUNS]      (default 5 runs of each command, alternating)
 #
-# Generates deterministic data under bench/data/ (1M and 10M LD pairs, about
-# 1 GB in all), checks that weighted_ld's output equals the literal reading's
+# Generates deterministic data under bench/data/ (1M and 10M LD pairs with
+# 2000 genes, 1M pairs with 100,000 genes; about 1.1 GB in all), checks that weighted_ld's output equals the literal reading's
 # on the 1M set, then prints a table of medians. Needs cmake, g++,
 # libgtest-dev (for the test-side generator and reference), mawk and
 # /usr/bin/time. The literal reading is timed at 10M pairs only with
@@ -25,11 +27,12 @@ literal=$build/tests/reference_weighted_ld
 peer="mawk -f $root/bench/peer.awk chr9_raw_processed.txt chr9_gene_processed.txt chr9_LD_unweighted.txt"
 floor="cat chr9_LD_unweighted.txt >/dev/null; cat output_sized.txt >floor_output.txt"
 
-make_set() { # name pairs
-  local dir=$data/$1
-  if [ ! -s "$dir/chr9_LD_unweighted.txt" ] || [ "$(wc -l <"$dir/chr9_LD_unweighted.txt")" != "$2" ]; then
+make_set() { # name pairs [genes]
+  local dir=$data/$1 genes=${3:-2000}
+  if [ ! -s "$dir/chr9_LD_unweighted.txt" ] || [ "$(wc -l <"$dir/chr9_LD_unweighted.txt")" != "$2" ] ||
+    [ "$(wc -l <"$dir/chr9_gene_processed.txt")" != "$genes" ]; then
     mkdir -p "$dir"
-    (cd "$dir" && "$build/tests/generate_ld_data" --seed 1 --snps 2000 --genes 2000 --pairs "$2")
+    (cd "$dir" && "$build/tests/generate_ld_data" --seed 1 --snps 2000 --genes "$genes" --pairs "$2")
   fi
   (cd "$dir" && "$program" && cp chr9_LD_processed.txt output_sized.txt)
 }
@@ -82,6 +85,7 @@ measure() { # set dir name=command...
 
 make_set 1m 1000000
 make_set 10m 10000000
+make_set g100k 1000000 100000
 make_plink_set "$data/1m"
 prepare="$build/weighted_ld_prepare --bim snps.bim --ld pairs.ld --genes genes.bed --chromosome 9 --output-dir prepared 2>/dev/null"
 
@@ -98,13 +102,33 @@ if [ "${BENCH_LITERAL_10M:-0}" = 1 ]; then
 else
   measure 10m "$data/10m" "weighted_ld=$program" "awk=$peer" "floor=$floor"
 fi
+measure g100k "$data/g100k" "weighted_ld=$program" "floor=$floor"
+
+# Instructions, from callgrind: the 1M set's total less that of the same
+# tables with an empty LD file, per record; and those spent inside
+# assign_gene_weights on the 100,000-gene set.
+callgrind_total() { # dir [callgrind options]
+  local dir=$1; shift
+  (cd "$dir" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" "$program" 2>&1) |
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+}
+if command -v valgrind >/dev/null; then
+  empty=$data/1m/empty
+  mkdir -p "$empty"
+  cp "$data/1m/chr9_raw_processed.txt" "$data/1m/chr9_gene_processed.txt" "$empty/"
+  : >"$empty/chr9_LD_unweighted.txt"
+  full_ir=$(callgrind_total "$data/1m")
+  empty_ir=$(callgrind_total "$empty")
+  weighting_ir=$(callgrind_total "$data/g100k" '--toggle-collect=assign_gene_weights()')
+fi
 
 echo
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 echo "medians of $runs runs, wall seconds; peak RSS is the largest of the runs"
+echo "sets: 1m and 10m pairs with 2000 SNPs and 2000 genes; g100k: 1m pairs, 2000 SNPs, 100,000 genes"
 printf '%-6s %-12s %8s %12s %9s %11s\n' pairs command wall records/s "MB/s in" "peak RSS"
-for set in 1m 10m; do
-  pairs=$([ $set = 1m ] && echo 1000000 || echo 10000000)
+for set in 1m 10m g100k; do
+  pairs=$([ $set = 10m ] && echo 10000000 || echo 1000000)
   bytes=$(stat -c %s "$data/$set/chr9_LD_unweighted.txt")
   for name in weighted_ld awk literal floor prepare; do
     w=${wall[$set.$name]:-}
@@ -125,3 +149,9 @@ for set in 1m 10m; do
       'BEGIN {printf "%-6s weighted_ld_prepare on the .ld table takes %.2fx weighted_ld'"'"'s time\n", s, a / b}'
   fi
 done
+if [ -n "${full_ir:-}" ]; then
+  echo
+  echo "callgrind: 1m set $full_ir instructions, its tables with an empty LD file $empty_ir"
+  awk -v f=$full_ir -v e=$empty_ir 'BEGIN {printf "callgrind: %.1f instructions per LD record\n", (f - e) / 1e6}'
+  awk -v w=$weighting_ir 'BEGIN {printf "callgrind: gene weighting of 2000 SNPs x 100,000 genes: %d instructions, %.3f per comparison\n", w, w / 2e8}'
+fi

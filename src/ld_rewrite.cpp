@@ -19,28 +19,28 @@ struct listed_snp {
   std::size_t length;
 };
 
-listed_snp read_listed_snp(record_reader& reader) {
-  const std::string_view name = reader.read_field(snp_name_size - 1, "SNP name");
-  const int s = find_snp(name.data(), name.size());
-  if (s == snp_table.snp_count) {
-    reader.note_problem("SNP " + quoted(name.data(), name.size()) + " is not in the SNP list");
-  }
+// The reports of a bad record, out of the way of the usual one.
+[[gnu::noinline]] void note_missing_snp(record_reader& reader, std::string_view name) {
+  reader.note_problem("SNP " + quoted(name.data(), name.size()) + " is not in the SNP list");
+}
+
+[[gnu::noinline]] void note_bad_ld_value(record_reader& reader, number_status status, std::string_view text) {
+  reader.note_problem(status == number_status::out_of_range
+                          ? "LD value is beyond the single-precision range: " + quoted(text.data(), text.size())
+                          : "LD value is not a decimal number: " + quoted(text.data(), text.size()));
+}
+
+listed_snp find_listed_snp(record_reader& reader, std::string_view name) {
+  const int s = find_padded_snp(name.data(), name.size());
+  if (s == snp_table.snp_count) note_missing_snp(reader, name);
   return {s, name.size()};
 }
 
-float read_ld_value(record_reader& reader) {
-  const std::string_view text = reader.read_field(record_reader::max_field_length, "LD value");
+float to_ld_value(record_reader& reader, std::string_view text) {
   float value = 0;
-  switch (parse_ld_value(text.data(), text.size(), value)) {
-  case number_status::ok:
-    return value;
-  case number_status::out_of_range:
-    reader.note_problem("LD value is beyond the single-precision range: " + quoted(text.data(), text.size()));
-    return 0;
-  case number_status::not_a_number:
-    break;
-  }
-  reader.note_problem("LD value is not a decimal number: " + quoted(text.data(), text.size()));
+  const number_status status = parse_padded_ld_value(text.data(), text.size(), value);
+  if (status == number_status::ok) return value;
+  note_bad_ld_value(reader, status, text);
   return 0;
 }
 
@@ -51,12 +51,29 @@ char* write_name(char* out, const listed_snp& snp) {
   return out + snp.length;
 }
 
-char* write_line(char* out, const listed_snp& first, const listed_snp& second, double value) {
+char* write_names(char* out, const listed_snp& first, const listed_snp& second) {
   out = write_name(out, first);
   *out++ = ' ';
   out = write_name(out, second);
   *out++ = ' ';
-  out = format_fixed6(value, out);
+  return out;
+}
+
+// Both lines of the pair, "a b a_to_b" and "b a b_to_a".
+char* write_pair(char* out, const listed_snp& a, const listed_snp& b, double a_to_b, double b_to_a,
+                 bool same_value) {
+  out = write_names(out, a, b);
+  const char* const value_text = out;
+  out = format_fixed6(a_to_b, out);
+  const std::size_t value_length = static_cast<std::size_t>(out - value_text);
+  *out++ = '\n';
+  out = write_names(out, b, a);
+  if (same_value && value_length <= 16) {
+    std::memmove(out, value_text, 16); // 16 bytes at once: the ones past the value are overwritten
+    out += value_length;
+  } else {
+    out = format_fixed6(b_to_a, out);
+  }
   *out++ = '\n';
   return out;
 }
@@ -70,17 +87,25 @@ void rewrite_ld_pairs(std::FILE* ld_pair_stream, const char* ld_pair_file_name,
   index_snp_names();
   record_reader reader(ld_pair_stream, ld_pair_file_name, 3);
   block_writer writer(weighted_ld_stream, weighted_ld_file_name);
+  constexpr std::size_t max_name_length = snp_name_size - 1;
   while (reader.next_record()) {
-    const listed_snp a = read_listed_snp(reader);
-    const listed_snp b = read_listed_snp(reader);
-    const double ld_value = read_ld_value(reader);
+    // The usual line is taken whole; any other field by field, in the same
+    // order, so that the first problem found is the same.
+    std::string_view field[3];
+    const bool whole = reader.read_short_fields(field, max_name_length);
+    const listed_snp a = find_listed_snp(reader, whole ? field[0] : reader.read_field(max_name_length, "SNP name"));
+    const listed_snp b = find_listed_snp(reader, whole ? field[1] : reader.read_field(max_name_length, "SNP name"));
+    const double ld_value = to_ld_value(
+        reader, whole ? field[2] : reader.read_field(record_reader::max_field_length, "LD value"));
     reader.end_record();
     const double a_to_b = weight_reference - (snp_table.snp_weight[b.index] - ld_value);
     const double b_to_a = weight_reference - (snp_table.snp_weight[a.index] - ld_value);
+    // The two SNPs' weights are equal for about half the pairs; then the two
+    // values come from the same operations on the same operands and are
+    // equal, so that the second is copied rather than formatted again.
+    const bool same_value = snp_table.snp_weight[a.index] == snp_table.snp_weight[b.index];
     char* out = writer.reserve(2 * max_line_length);
-    out = write_line(out, a, b, a_to_b);
-    out = write_line(out, b, a, b_to_a);
-    writer.commit(out);
+    writer.commit(write_pair(out, a, b, a_to_b, b_to_a, same_value));
   }
   writer.flush();
 }

@@ -33,29 +33,44 @@ char* write_digits(std::uint64_t n, char* out) {
   return out;
 }
 
-constexpr char digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-char* write_six_digits(std::uint32_t n, char* out) {
-  std::memcpy(out, digit_pairs + 2 * (n / 10000), 2);
-  std::memcpy(out + 2, digit_pairs + 2 * (n / 100 % 100), 2);
-  std::memcpy(out + 4, digit_pairs + 2 * (n % 100), 2);
-  return out + 6;
+// The 8 decimal digits of n < 10^8 as text, the first in the lowest byte
+// (little-endian): each step splits every lane of the word into two lanes of
+// half the width, by multiplications that cannot carry from lane to lane.
+std::uint64_t eight_digits_text(std::uint64_t n) {
+  std::uint64_t x = n / 10000 | (n % 10000) << 32;                  // 2 lanes of 4 digits
+  const std::uint64_t hundreds = (x * 5243 >> 19) & 0x0000007f0000007fu; // x / 100, for x < 43699
+  x = hundreds | (x - hundreds * 100) << 16;                          // 4 lanes of 2 digits
+  const std::uint64_t tens = (x * 103 >> 10) & 0x000f000f000f000fu;     // x / 10, for x < 179
+  x = tens | (x - tens * 10) << 8;                                    // 8 lanes of 1 digit
+  return x | 0x3030303030303030u;
 }
 
 constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The usual LD value, a short plain decimal such as "0.8716215" or "2.5e-3":
-// with a mantissa below 2^53 and a power of ten up to 22, both are exact
-// doubles, so one division or multiplication rounds the exact value to a
-// double d correctly. Rounding d on to a float is then correct too, unless d
-// sits exactly halfway between two floats, which may be where the rounding
-// to double moved it; that case, subnormal floats and every other form are
-// left to the general reading. Returns false when not taken.
+// mantissa * 10^exponent, for a mantissa of at most 2^53 and a power of ten
+// up to 22, rounded to float. Both are exact doubles, so one division or
+// multiplication rounds the exact value to a double d correctly. Rounding d
+// on to a float is then correct too, unless d sits exactly halfway between
+// two floats, which may be where the rounding to double moved it; that
+// case, subnormal floats and every other value are left to the general
+// reading. Returns false when not taken.
+bool round_short_decimal(std::uint64_t mantissa, int exponent, bool negative, float& value) {
+  if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
+  const double exact = static_cast<double>(mantissa);
+  const double d = exponent < 0 ? exact / powers_of_ten[-exponent] : exact * powers_of_ten[exponent];
+  if (d != 0 && !(d >= 0x1p-126 && d <= 0x1.fffffep127)) return false;
+  std::uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  if ((bits & 0x1fffffff) == 0x10000000) return false; // halfway between two floats
+  const float f = static_cast<float>(d);
+  value = negative ? -f : f;
+  return true;
+}
+
+// The usual LD value, a short plain decimal such as "0.8716215" or "2.5e-3",
+// as a mantissa below 2^53 and a power of ten up to 22.
 bool read_short_decimal(const char* first, const char* last, bool negative, float& value) {
   std::uint64_t mantissa = 0;
   const char* p = first;
@@ -68,7 +83,7 @@ bool read_short_decimal(const char* first, const char* last, bool negative, floa
     exponent = -static_cast<int>(p - fraction);
     digits += p - fraction;
   }
-  if (digits == 0 || digits > 19 || mantissa > (std::uint64_t{1} << 53)) return false;
+  if (digits == 0 || digits > 19) return false;
   if (p != last) {
     if ((*p != 'e' && *p != 'E') || last - p > 5) return false;
     ++p;
@@ -82,16 +97,70 @@ bool read_short_decimal(const char* first, const char* last, bool negative, floa
     }
     exponent += negative_exponent ? -written : written;
   }
-  if (exponent < -22 || exponent > 22) return false;
-  const double exact = static_cast<double>(mantissa);
-  const double d = exponent < 0 ? exact / powers_of_ten[-exponent] : exact * powers_of_ten[exponent];
-  if (d != 0 && !(d >= 0x1p-126 && d <= 0x1.fffffep127)) return false;
-  std::uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  if ((bits & 0x1fffffff) == 0x10000000) return false; // halfway between two floats
-  const float f = static_cast<float>(d);
-  value = negative ? -f : f;
-  return true;
+  return round_short_decimal(mantissa, exponent, negative, value);
+}
+
+std::uint64_t load_word(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+constexpr std::uint64_t zero_digits = 0x3030303030303030u; // "00000000"
+
+// word's first count bytes (count 0 to 8), the rest turned into '0'.
+std::uint64_t first_bytes(std::uint64_t word, long count) {
+  const std::uint64_t kept = count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+  return (word & kept) | (zero_digits & ~kept);
+}
+
+// Whether all 8 bytes are digits: each has high nibble 3, and still has it
+// after adding 6. A byte whose + 6 carries into the next is 0xfa or more and
+// fails itself.
+bool all_digits(std::uint64_t word) {
+  constexpr std::uint64_t high = 0xf0f0f0f0f0f0f0f0u;
+  return ((word & high) | (((word + 0x0606060606060606u) & high) >> 4)) == 0x3333333333333333u;
+}
+
+// The 8 digits of word, the first in the lowest byte, as a number.
+std::uint64_t eight_digits_value(std::uint64_t word) {
+  word -= zero_digits;
+  word = word * 10 + (word >> 8); // pairs
+  constexpr std::uint64_t pair_mask = 0x000000ff000000ffu;
+  return ((word & pair_mask) * 0x000f424000000064u + (word >> 16 & pair_mask) * 0x0000271000000001u) >> 32;
+}
+
+// "d.ddd", one digit, the point and 1 to 14 decimals (the m digits of the
+// mantissa), and maybe a two-digit exponent ("e-05"), read from the text's
+// first two words. The digits are gathered into two words of 8 with the
+// point taken out; the places past them are made '0's, which multiplies the
+// mantissa by a power of ten that the exponent takes back: mantissa *
+// 10^exponent is the text's exact value, and round_short_decimal rounds it
+// as it would the text's own digits.
+bool read_plain_decimal_words(const char* text, std::size_t length, float& value) {
+  if (length < 3 || length > 16) return false;
+  const std::uint64_t front = load_word(text);
+  const std::uint64_t back = load_word(text + 8);
+  if ((front >> 8 & 0xff) != '.') return false;
+  int exponent = 0;
+  if (length >= 7) {
+    const char* e = text + length - 4;
+    if ((*e == 'e' || *e == 'E') && (e[1] == '-' || e[1] == '+') && is_digit(e[2]) && is_digit(e[3])) {
+      const int written = (e[2] - '0') * 10 + (e[3] - '0');
+      exponent = e[1] == '-' ? -written : written;
+      length -= 4;
+    }
+  }
+  const long m = static_cast<long>(length) - 1;
+  const std::uint64_t high = first_bytes((front & 0xff) | (front >> 16 << 8) | (back << 56), m);
+  if (m <= 8) {
+    if (!all_digits(high)) return false;
+    return round_short_decimal(eight_digits_value(high), exponent - 7, false, value);
+  }
+  const std::uint64_t low = first_bytes(back >> 8, m - 8);
+  if (!all_digits(high) || !all_digits(low)) return false;
+  return round_short_decimal(eight_digits_value(high) * 100000000 + eight_digits_value(low), exponent - 15,
+                             false, value);
 }
 
 // Rounds a * 1e6 to the nearest integer, ties to even, for 0 <= a < 4e9.
@@ -157,26 +226,43 @@ number_status parse_ld_value(const char* text, std::size_t length, float& value)
   return number_status::ok;
 }
 
+number_status parse_padded_ld_value(const char* text, std::size_t length, float& value) {
+  if (read_plain_decimal_words(text, length, value)) return number_status::ok;
+  return parse_ld_value(text, length, value);
+}
+
+namespace {
+
+// Values of 4e9 or more, infinities and NaN, by the C library: rare, and
+// kept out of format_fixed6 so that its buffer costs the usual call nothing.
+[[gnu::noinline]] char* format_large_fixed6(double value, char* out) {
+  char text[max_fixed6_length + 1];
+  const int n = std::snprintf(text, sizeof text, "%f", value);
+  std::memcpy(out, text, static_cast<std::size_t>(n));
+  return out + n;
+}
+
+} // namespace
+
 char* format_fixed6(double value, char* out) {
   const double a = std::fabs(value);
-  if (!(a < 4e9)) {
-    char text[max_fixed6_length + 1];
-    const int n = std::snprintf(text, sizeof text, "%f", value);
-    std::memcpy(out, text, static_cast<std::size_t>(n));
-    return out + n;
-  }
+  if (!(a < 4e9)) return format_large_fixed6(value, out);
   if (std::signbit(value)) *out++ = '-';
   // Below 1e-7 the value rounds to zero; skipping it keeps Dekker's
   // product clear of subnormals.
   const std::uint64_t micro = a < 1e-7 ? 0 : round_micro_units(a);
-  const std::uint64_t whole = micro / 1000000;
-  // Nearly every value written is below 10; its one digit skips the loop,
-  // which saves about 8% of the instructions a record costs.
-  if (whole < 10) {
-    *out++ = static_cast<char>('0' + whole);
-  } else {
-    out = write_digits(whole, out);
+  if (micro < 10000000) {
+    // Nearly every value written is below 10: micro's 8 digits are '0', the
+    // one whole digit and the six decimals, so the whole digit moved into
+    // the '0's place and the point into its own gives the text at once.
+    const std::uint64_t digits = eight_digits_text(micro);
+    const std::uint64_t text = (digits >> 8 & 0xff) | std::uint64_t{'.'} << 8 | (digits & ~std::uint64_t{0xffff});
+    std::memcpy(out, &text, sizeof text);
+    return out + sizeof text;
   }
+  out = write_digits(micro / 1000000, out);
   *out++ = '.';
-  return write_six_digits(static_cast<std::uint32_t>(micro % 1000000), out);
+  const std::uint64_t decimals = eight_digits_text(micro % 1000000) >> 16; // its last 6 digits
+  std::memcpy(out, &decimals, 6);
+  return out + 6;
 }

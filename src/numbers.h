@@ -29,6 +29,11 @@ number_status parse_position(const char* text, std::size_t length, std::int32_t&
 // the float range is out_of_range.
 number_status parse_ld_value(const char* text, std::size_t length, float& value);
 
+// The same reading, for a text whose first 16 bytes may be read even past
+// its end (as a record_reader field's): the usual form, a digit, the point
+// and up to 14 decimals, is read a word at a time.
+number_status parse_padded_ld_value(const char* text, std::size_t length, float& value);
+
 // Writes value as printf's "%f" does: fixed point, six decimals, correctly
 // rounded with ties to even, a '-' on negative values (even those that round
 // to zero). Returns the end of the text written; no terminator.

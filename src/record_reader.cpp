@@ -30,6 +30,7 @@ inline unsigned char class_of(char c) { return byte_classes[static_cast<unsigned
 char input_block[record_reader::block_size + record_reader::block_padding];
 // A field that runs over the end of the block is gathered here.
 char long_field[record_reader::max_field_length + 1];
+static_assert(sizeof long_field >= record_reader::field_window);
 bool input_block_in_use = false;
 
 } // namespace

@@ -20,6 +20,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__) && !defined(WEIGHTED_LD_NO_SIMD)
+#include <emmintrin.h>
+#endif
+
 // Where a record_reader takes its bytes from when not from a FILE*.
 class byte_source {
 public:
@@ -53,6 +57,8 @@ public:
   // The next field of the record, valid until the next call on the reader.
   // A field longer than max_length (at most max_field_length) is noted as a
   // problem with too_long_what ("SNP name", "position", ...) and cut short.
+  // The field_window bytes from the field's start may be read even past its
+  // end, so that callers can load whole words; what lies there is junk.
   std::string_view read_field(std::size_t max_length, const char* too_long_what) {
     // The common case: a field behind plain blanks that ends inside the block.
     char* p = pos_;
@@ -67,6 +73,37 @@ public:
     ++fields_read_;
     return {start, length};
   }
+
+  // A shortcut for a whole record, tried before read_field: when the line
+  // from here is its count fields of 1 to max_length bytes each, parted
+  // by one blank or tab and ended by LF, all within the next line_window
+  // bytes of the block, sets fields[] to them and leaves the reader at the
+  // LF, as read_field would; otherwise returns false and reads nothing.
+  // The fields then lie in the block, with their field_window.
+  template <int count>
+  bool read_short_fields(std::string_view (&fields)[count], std::size_t max_length) {
+    if (count != fields_per_record_ || end_ - pos_ < static_cast<std::ptrdiff_t>(line_window)) return false;
+    const char* const line = pos_;
+    std::uint64_t low = low_byte_mask(line); // bytes at or below the blank
+    std::size_t start = 0;
+    for (int f = 0; f < count; ++f) {
+      if (low == 0) return false;
+      const auto end = static_cast<std::size_t>(__builtin_ctzll(low));
+      low &= low - 1;
+      const char after = line[end];
+      const bool last = f == count - 1;
+      if (end == start || end - start > max_length ||
+          !(last ? after == '\n' : after == ' ' || after == '\t')) {
+        return false;
+      }
+      fields[f] = {line + start, end - start};
+      start = end + 1;
+    }
+    pos_ += start - 1;
+    fields_read_ = count;
+    return true;
+  }
+  static constexpr std::size_t line_window = 64;
 
   // Passes over the next field of the record, however long it is.
   void skip_field();
@@ -94,9 +131,10 @@ public:
   }
 
   static constexpr std::size_t block_size = 256 * 1024;
+  static constexpr std::size_t field_window = 32;
   // After the block: the NUL that marks the end of the data, and room for
-  // reading the last word.
-  static constexpr std::size_t block_padding = 16;
+  // reading the last word and a field window from a field in the block.
+  static constexpr std::size_t block_padding = field_window;
   static constexpr std::size_t max_field_length = 4095;
 
   // Throws a bad-input conversion_error located at the current record.
@@ -119,6 +157,32 @@ private:
       const std::uint64_t low = (word - 0x2121212121212121u) & ~word & 0x8080808080808080u;
       if (low != 0) return p + (__builtin_ctzll(low) >> 3);
     }
+  }
+  // Bit i set when byte i of the 64 from p is at or below the blank.
+  static std::uint64_t low_byte_mask(const char* p) {
+#if defined(__SSE2__) && !defined(WEIGHTED_LD_NO_SIMD)
+    const __m128i blank = _mm_set1_epi8(' ');
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      // min(byte, blank) == byte exactly when byte <= blank, unsigned
+      const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, blank), bytes);
+      mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(low))) << (16 * i);
+    }
+    return mask;
+#else
+    // A word at a time: a byte's top bit is set when the byte or its low 7
+    // bits + 0x5f reach 0x80 (neither carries into the next byte); the
+    // multiplication gathers the 8 top bits into the highest byte.
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 8; ++i) {
+      std::uint64_t word;
+      std::memcpy(&word, p + 8 * i, sizeof word);
+      const std::uint64_t high = ~(word | ((word & 0x7f7f7f7f7f7f7f7fu) + 0x5f5f5f5f5f5f5f5fu)) & 0x8080808080808080u;
+      mask |= ((high >> 7) * 0x0102040810204080u >> 56) << (8 * i);
+    }
+    return mask;
+#endif
   }
   static bool is_other_field_byte(char c) {
     return c != '\0' && c != ' ' && (c < '\t' || c > '\r');

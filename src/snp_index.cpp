@@ -1,8 +1,10 @@
 #include "snp_index.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
+#include "record_reader.h"
 #include "tables.h"
 
 namespace {
@@ -38,6 +40,29 @@ name_key key_of(const char* name, std::size_t length) {
   return {{load_word(name), load_word(name + 8), tail_word(name, 16, length)}};
 }
 
+// Per name length, the masks that keep a name's bytes in each of its three
+// words.
+struct key_masks {
+  std::uint64_t words[3];
+};
+constexpr std::array<key_masks, snp_name_size> make_key_masks() {
+  std::array<key_masks, snp_name_size> masks{};
+  for (std::size_t length = 0; length < snp_name_size; ++length) {
+    for (std::size_t byte = 0; byte < length; ++byte) masks[length].words[byte / 8] |= std::uint64_t{0xff} << (8 * (byte % 8));
+  }
+  return masks;
+}
+constexpr std::array<key_masks, snp_name_size> key_masks_by_length = make_key_masks();
+
+// The same key as key_of, for a name whose first 24 bytes may be read:
+// three whole words, each cut to the name's bytes in it.
+name_key padded_key_of(const char* name, std::size_t length) {
+  const key_masks& mask = key_masks_by_length[length];
+  return {{load_word(name) & mask.words[0], load_word(name + 8) & mask.words[1],
+           load_word(name + 16) & mask.words[2]}};
+}
+static_assert(3 * sizeof(std::uint64_t) <= record_reader::field_window);
+
 bool operator==(const name_key& a, const name_key& b) {
   return ((a.words[0] ^ b.words[0]) | (a.words[1] ^ b.words[1]) | (a.words[2] ^ b.words[2])) == 0;
 }
@@ -47,23 +72,33 @@ constexpr int slot_bits = 13;
 constexpr std::uint32_t slot_count = 1u << slot_bits;
 static_assert(slot_count > 2 * max_snps);
 
-// SNP index + 1 per slot; 0 marks an empty slot.
-std::uint16_t slots[slot_count];
-name_key keys[max_snps];
+// A slot holds a key and its SNP's index + 1; 0 marks an empty slot. The
+// key is kept in the slot, so a probe reads one place.
+struct slot_entry {
+  name_key key;
+  int snp_plus_one;
+};
+slot_entry slots[slot_count];
 
+// The top bits of the sum of the words' products with odd constants: each
+// word's every byte moves them.
 std::uint32_t slot_of(const name_key& key) {
-  const std::uint64_t h = key.words[0] * 0x9E3779B97F4A7C15u ^ key.words[1] * 0xC2B2AE3D27D4EB4Fu ^
+  const std::uint64_t h = key.words[0] * 0x9E3779B97F4A7C15u + key.words[1] * 0xC2B2AE3D27D4EB4Fu +
                           key.words[2] * 0x165667B19E3779F9u;
-  return static_cast<std::uint32_t>((h ^ (h >> 29)) * 0xBF58476D1CE4E5B9u >> (64 - slot_bits));
+  return static_cast<std::uint32_t>(h >> (64 - slot_bits));
 }
 
 // The slot that holds key, or the empty slot where it would go.
 std::uint32_t find_slot(const name_key& key) {
   std::uint32_t slot = slot_of(key);
-  while (slots[slot] != 0 && !(keys[slots[slot] - 1] == key)) {
+  while (slots[slot].snp_plus_one != 0 && !(slots[slot].key == key)) {
     slot = (slot + 1) & (slot_count - 1);
   }
   return slot;
+}
+
+int snp_in(std::uint32_t slot) {
+  return slots[slot].snp_plus_one == 0 ? snp_table.snp_count : slots[slot].snp_plus_one - 1;
 }
 
 } // namespace
@@ -71,14 +106,18 @@ std::uint32_t find_slot(const name_key& key) {
 void index_snp_names() {
   std::memset(slots, 0, sizeof slots);
   for (int s = 0; s < snp_table.snp_count; ++s) {
-    keys[s] = key_of(snp_table.snp_name[s], std::strlen(snp_table.snp_name[s]));
-    const std::uint32_t slot = find_slot(keys[s]);
-    if (slots[slot] == 0) slots[slot] = static_cast<std::uint16_t>(s + 1);
+    const name_key key = key_of(snp_table.snp_name[s], std::strlen(snp_table.snp_name[s]));
+    const std::uint32_t slot = find_slot(key);
+    if (slots[slot].snp_plus_one == 0) slots[slot] = {key, s + 1};
   }
 }
 
 int find_snp(const char* name, std::size_t length) {
   if (length >= snp_name_size) return snp_table.snp_count;
-  const std::uint32_t slot = find_slot(key_of(name, length));
-  return slots[slot] == 0 ? snp_table.snp_count : slots[slot] - 1;
+  return snp_in(find_slot(key_of(name, length)));
+}
+
+int find_padded_snp(const char* name, std::size_t length) {
+  if (length >= snp_name_size) return snp_table.snp_count;
+  return snp_in(find_slot(padded_key_of(name, length)));
 }

@@ -11,3 +11,7 @@ void index_snp_names();
 // The index of the first SNP whose name equals name[0 .. length-1] byte for
 // byte, or snp_count when there is none.
 int find_snp(const char* name, std::size_t length);
+
+// The same, for a name whose first 24 bytes may be read even past its end,
+// as a record_reader field's: its key is read a whole word at a time.
+int find_padded_snp(const char* name, std::size_t length);

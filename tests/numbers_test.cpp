@@ -24,10 +24,17 @@ float scanf_float(const std::string& text) {
   return value;
 }
 
+// Both readings; the padded one with digits and a point in its window past
+// the text, which it must not take for the text's.
 void expect_reads_like_scanf(const std::string& text) {
   float value = -12345;
   ASSERT_EQ(parse_ld_value(text.c_str(), text.size(), value), number_status::ok) << text;
-  EXPECT_EQ(bits_of(value), bits_of(scanf_float(text))) << text;
+  const std::uint32_t expected = bits_of(scanf_float(text));
+  EXPECT_EQ(bits_of(value), expected) << text;
+  const std::string padded = text + "9.87654321987654321";
+  float padded_value = -12345;
+  ASSERT_EQ(parse_padded_ld_value(padded.data(), text.size(), padded_value), number_status::ok) << text;
+  EXPECT_EQ(bits_of(padded_value), expected) << text;
 }
 
 std::string fixed6(double value) {
@@ -45,7 +52,8 @@ std::string printf_fixed6(double value) {
 
 TEST(ParseLdValue, ReadsEveryDecimalFormLikeScanf) {
   for (const char* text :
-       {"0.25", "+0.5", "-0.5", "0", "-0", "+0", ".5", "5.", "007", "1e-3", "1E+2", "1.5e+05",
+       {"0.25", "+0.5", "-0.5", "0", "-0", "+0", ".5", "5.", "007", "1e-3", "1E+2", "1.5e+05", "3.76171e-05", "9.9999999E+22", "9.9999999e+21", "1.2345678901e-07",
+        "5.e-05", "7.0e-45", "1.17549435e-38", "0.0e+00", "2.5e+09", "3.4028235e+38",
         "0.87162151", "0.1151025", "3.4028234e38", "-3.4028234e38", "1e-40", "1e-45", "1e-50",
         "-1e-50", "7e-46", "8e-46", "0.000000000000000000000000000000000000000000001",
         "1.00000000000000000000000000000000000000000000000000000000000001",
@@ -70,10 +78,15 @@ TEST(ParseLdValue, RejectsWhatIsNotAFiniteDecimalNumber) {
       {"0.5x", number_status::not_a_number},  {"e5", number_status::not_a_number},
       {"1e39", number_status::out_of_range},  {"-1e39", number_status::out_of_range},
       {"3.5e38", number_status::out_of_range}, {"1e99999", number_status::out_of_range},
+      {"0.1234567/", number_status::not_a_number}, {"0.12345678901:", number_status::not_a_number},
+      {"0.123456789012 ", number_status::not_a_number}, {"0.0000000\x01", number_status::not_a_number},
+      {"1.", number_status::ok}, {"1.5", number_status::ok},
   };
   for (const auto& c : cases) {
     float value = 0;
     EXPECT_EQ(parse_ld_value(c.text, std::strlen(c.text), value), c.status) << c.text;
+    const std::string padded = c.text + std::string("0123456789.0123456789");
+    EXPECT_EQ(parse_padded_ld_value(padded.data(), std::strlen(c.text), value), c.status) << c.text;
   }
 }
 
