@@ -13,9 +13,9 @@
 
 namespace {
 
-// A SNP of the current record: its index in snp_table and its name's length.
+// A SNP of the current record: its index slot and its name's length.
 struct listed_snp {
-  int index;
+  const snp_slot* slot;
   std::size_t length;
 };
 
@@ -31,9 +31,9 @@ struct listed_snp {
 }
 
 listed_snp find_listed_snp(record_reader& reader, std::string_view name) {
-  const int s = find_padded_snp(name.data(), name.size());
-  if (s == snp_table.snp_count) note_missing_snp(reader, name);
-  return {s, name.size()};
+  const snp_slot& slot = find_padded_snp_slot(name.data(), name.size());
+  if (is_empty(slot)) note_missing_snp(reader, name);
+  return {&slot, name.size()};
 }
 
 float to_ld_value(record_reader& reader, std::string_view text) {
@@ -44,10 +44,10 @@ float to_ld_value(record_reader& reader, std::string_view text) {
   return 0;
 }
 
-// The name is copied from its table slot, whole slot at once: the bytes past
-// the name land where the rest of the line goes.
+// The name is copied from its index slot, all 24 bytes at once: the bytes
+// past the name land where the rest of the line goes.
 char* write_name(char* out, const listed_snp& snp) {
-  std::memcpy(out, snp_table.snp_name[snp.index], snp_name_size);
+  std::memcpy(out, snp.slot->name_words, sizeof snp.slot->name_words);
   return out + snp.length;
 }
 
@@ -78,7 +78,7 @@ char* write_pair(char* out, const listed_snp& a, const listed_snp& b, double a_t
   return out;
 }
 
-constexpr std::size_t max_line_length = 2 * snp_name_size + max_fixed6_length + 3;
+constexpr std::size_t max_line_length = 2 * sizeof(snp_slot::name_words) + max_fixed6_length + 3;
 
 } // namespace
 
@@ -98,12 +98,12 @@ void rewrite_ld_pairs(std::FILE* ld_pair_stream, const char* ld_pair_file_name,
     const double ld_value = to_ld_value(
         reader, whole ? field[2] : reader.read_field(record_reader::max_field_length, "LD value"));
     reader.end_record();
-    const double a_to_b = weight_reference - (snp_table.snp_weight[b.index] - ld_value);
-    const double b_to_a = weight_reference - (snp_table.snp_weight[a.index] - ld_value);
+    const double a_to_b = weight_reference - (b.slot->weight - ld_value);
+    const double b_to_a = weight_reference - (a.slot->weight - ld_value);
     // The two SNPs' weights are equal for about half the pairs; then the two
     // values come from the same operations on the same operands and are
     // equal, so that the second is copied rather than formatted again.
-    const bool same_value = snp_table.snp_weight[a.index] == snp_table.snp_weight[b.index];
+    const bool same_value = a.slot->weight == b.slot->weight;
     char* out = writer.reserve(2 * max_line_length);
     writer.commit(write_pair(out, a, b, a_to_b, b_to_a, same_value));
   }

@@ -63,22 +63,23 @@ name_key padded_key_of(const char* name, std::size_t length) {
 }
 static_assert(3 * sizeof(std::uint64_t) <= record_reader::field_window);
 
-bool operator==(const name_key& a, const name_key& b) {
-  return ((a.words[0] ^ b.words[0]) | (a.words[1] ^ b.words[1]) | (a.words[2] ^ b.words[2])) == 0;
-}
-
 // A power of two, over twice max_snps, so probe runs stay short.
 constexpr int slot_bits = 13;
 constexpr std::uint32_t slot_count = 1u << slot_bits;
 static_assert(slot_count > 2 * max_snps);
 
-// A slot holds a key and its SNP's index + 1; 0 marks an empty slot. The
-// key is kept in the slot, so a probe reads one place.
-struct slot_entry {
-  name_key key;
-  int snp_plus_one;
-};
-slot_entry slots[slot_count];
+// The key is kept in the slot, so a probe reads one place; slots of 32
+// bytes are found with a shift. The SNP's index + 1 of each slot, 0 for an
+// empty one, is kept aside for find_snp.
+static_assert(sizeof(snp_slot::name_words) == sizeof(name_key) && sizeof(snp_slot) == 32);
+snp_slot slots[slot_count];
+int slot_snp_plus_one[slot_count];
+const snp_slot no_slot{};
+
+bool holds(const snp_slot& slot, const name_key& key) {
+  const std::uint64_t* words = slot.name_words;
+  return ((words[0] ^ key.words[0]) | (words[1] ^ key.words[1]) | (words[2] ^ key.words[2])) == 0;
+}
 
 // The top bits of the sum of the words' products with odd constants: each
 // word's every byte moves them.
@@ -88,27 +89,34 @@ std::uint32_t slot_of(const name_key& key) {
   return static_cast<std::uint32_t>(h >> (64 - slot_bits));
 }
 
-// The slot that holds key, or the empty slot where it would go.
+// The slot that holds key, or the empty slot where it would go. The empty
+// key, of no name, ends at the first empty slot too.
 std::uint32_t find_slot(const name_key& key) {
   std::uint32_t slot = slot_of(key);
-  while (slots[slot].snp_plus_one != 0 && !(slots[slot].key == key)) {
+  while (!holds(slots[slot], key) && !is_empty(slots[slot])) {
     slot = (slot + 1) & (slot_count - 1);
   }
   return slot;
 }
 
 int snp_in(std::uint32_t slot) {
-  return slots[slot].snp_plus_one == 0 ? snp_table.snp_count : slots[slot].snp_plus_one - 1;
+  return slot_snp_plus_one[slot] == 0 ? snp_table.snp_count : slot_snp_plus_one[slot] - 1;
 }
 
 } // namespace
 
 void index_snp_names() {
   std::memset(slots, 0, sizeof slots);
+  std::memset(slot_snp_plus_one, 0, sizeof slot_snp_plus_one);
   for (int s = 0; s < snp_table.snp_count; ++s) {
-    const name_key key = key_of(snp_table.snp_name[s], std::strlen(snp_table.snp_name[s]));
+    const std::size_t length = std::strlen(snp_table.snp_name[s]);
+    if (length == 0) continue; // no record names it
+    const name_key key = key_of(snp_table.snp_name[s], length);
     const std::uint32_t slot = find_slot(key);
-    if (slots[slot].snp_plus_one == 0) slots[slot] = {key, s + 1};
+    if (is_empty(slots[slot])) {
+      slots[slot] = {{key.words[0], key.words[1], key.words[2]}, snp_table.snp_weight[s]};
+      slot_snp_plus_one[slot] = s + 1;
+    }
   }
 }
 
@@ -120,4 +128,9 @@ int find_snp(const char* name, std::size_t length) {
 int find_padded_snp(const char* name, std::size_t length) {
   if (length >= snp_name_size) return snp_table.snp_count;
   return snp_in(find_slot(padded_key_of(name, length)));
+}
+
+const snp_slot& find_padded_snp_slot(const char* name, std::size_t length) {
+  if (length >= snp_name_size) return no_slot;
+  return slots[find_slot(padded_key_of(name, length))];
 }
