@@ -86,14 +86,17 @@ public:
     const char* const line = pos_;
     std::uint64_t low = low_byte_mask(line); // bytes at or below the blank
     std::size_t start = 0;
+    // The byte after a field is at or below the blank, so the blank and the
+    // tab are told from the other such bytes by one bit of a word.
+    constexpr std::uint64_t separators = std::uint64_t{1} << ' ' | std::uint64_t{1} << '\t';
     for (int f = 0; f < count; ++f) {
       if (low == 0) return false;
       const auto end = static_cast<std::size_t>(__builtin_ctzll(low));
       low &= low - 1;
-      const char after = line[end];
+      const auto after = static_cast<unsigned char>(line[end]);
       const bool last = f == count - 1;
-      if (end == start || end - start > max_length ||
-          !(last ? after == '\n' : after == ' ' || after == '\t')) {
+      // 1 to max_length bytes: an empty field's length - 1 wraps around.
+      if (end - start - 1 >= max_length || !(last ? after == '\n' : (separators >> after & 1) != 0)) {
         return false;
       }
       fields[f] = {line + start, end - start};
