@@ -167,17 +167,18 @@ bool read_plain_decimal_words(const char* text, std::size_t length, float& value
 // p = a * 1e6 is rounded once; err, its exact rounding error, comes from
 // Dekker's product (1e6 has 20 significant bits, so only a needs splitting).
 // p < 2^52, so p's fraction and 0.5 are multiples of p's ulp and |err| is at
-// most half an ulp: err decides only an exact half.
+// most half an ulp: err decides only an exact half. That half needs p >= 0.5,
+// so a >= 5e-7: Dekker's product is only computed far from subnormals.
 std::uint64_t round_micro_units(double a) {
   const double p = a * 1e6;
-  const double split = 134217729.0 * a; // 2^27 + 1
-  const double a_high = split - (split - a);
-  const double a_low = a - a_high;
-  const double err = (a_high * 1e6 - p) + a_low * 1e6;
   const auto n = static_cast<std::uint64_t>(static_cast<std::int64_t>(p)); // floor, as p >= 0
   const double fraction = p - static_cast<double>(n);
   if (fraction > 0.5) return n + 1;
   if (fraction < 0.5) return n;
+  const double split = 134217729.0 * a; // 2^27 + 1
+  const double a_high = split - (split - a);
+  const double a_low = a - a_high;
+  const double err = (a_high * 1e6 - p) + a_low * 1e6;
   if (err != 0) return err > 0 ? n + 1 : n;
   return n % 2 == 0 ? n : n + 1;
 }
@@ -248,9 +249,7 @@ char* format_fixed6(double value, char* out) {
   const double a = std::fabs(value);
   if (!(a < 4e9)) return format_large_fixed6(value, out);
   if (std::signbit(value)) *out++ = '-';
-  // Below 1e-7 the value rounds to zero; skipping it keeps Dekker's
-  // product clear of subnormals.
-  const std::uint64_t micro = a < 1e-7 ? 0 : round_micro_units(a);
+  const std::uint64_t micro = round_micro_units(a);
   if (micro < 10000000) {
     // Nearly every value written is below 10: micro's 8 digits are '0', the
     // one whole digit and the six decimals, so the whole digit moved into
