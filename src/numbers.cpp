@@ -56,17 +56,24 @@ constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e
 // two floats, which may be where the rounding to double moved it; that
 // case, subnormal floats and every other value are left to the general
 // reading. Returns false when not taken.
-bool round_short_decimal(std::uint64_t mantissa, int exponent, bool negative, float& value) {
-  if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
-  const double exact = static_cast<double>(mantissa);
-  const double d = exponent < 0 ? exact / powers_of_ten[-exponent] : exact * powers_of_ten[exponent];
-  if (d != 0 && !(d >= 0x1p-126 && d <= 0x1.fffffep127)) return false;
+//
+// round_double_to_float is that last step, for a d known to be 0 or in the
+// normal float range.
+bool round_double_to_float(double d, bool negative, float& value) {
   std::uint64_t bits;
   std::memcpy(&bits, &d, sizeof bits);
   if ((bits & 0x1fffffff) == 0x10000000) return false; // halfway between two floats
   const float f = static_cast<float>(d);
   value = negative ? -f : f;
   return true;
+}
+
+bool round_short_decimal(std::uint64_t mantissa, int exponent, bool negative, float& value) {
+  if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
+  const double exact = static_cast<double>(mantissa);
+  const double d = exponent < 0 ? exact / powers_of_ten[-exponent] : exact * powers_of_ten[exponent];
+  if (d != 0 && !(d >= 0x1p-126 && d <= 0x1.fffffep127)) return false;
+  return round_double_to_float(d, negative, value);
 }
 
 // The usual LD value, a short plain decimal such as "0.8716215" or "2.5e-3",
@@ -143,24 +150,37 @@ bool read_plain_decimal_words(const char* text, std::size_t length, float& value
   const std::uint64_t back = load_word(text + 8);
   if ((front >> 8 & 0xff) != '.') return false;
   int exponent = 0;
+  bool has_exponent = false;
   if (length >= 7) {
     const char* e = text + length - 4;
     if ((*e == 'e' || *e == 'E') && (e[1] == '-' || e[1] == '+') && is_digit(e[2]) && is_digit(e[3])) {
       const int written = (e[2] - '0') * 10 + (e[3] - '0');
       exponent = e[1] == '-' ? -written : written;
       length -= 4;
+      has_exponent = true;
     }
   }
   const long m = static_cast<long>(length) - 1;
   const std::uint64_t high = first_bytes((front & 0xff) | (front >> 16 << 8) | (back << 56), m);
+  std::uint64_t mantissa;
+  int places; // of the mantissa's digits after the point
   if (m <= 8) {
     if (!all_digits(high)) return false;
-    return round_short_decimal(eight_digits_value(high), exponent - 7, false, value);
+    mantissa = eight_digits_value(high);
+    places = 7;
+  } else {
+    const std::uint64_t low = first_bytes(back >> 8, m - 8);
+    if (!all_digits(high) || !all_digits(low)) return false;
+    mantissa = eight_digits_value(high) * 100000000 + eight_digits_value(low);
+    places = 15;
   }
-  const std::uint64_t low = first_bytes(back >> 8, m - 8);
-  if (!all_digits(high) || !all_digits(low)) return false;
-  return round_short_decimal(eight_digits_value(high) * 100000000 + eight_digits_value(low), exponent - 15,
-                             false, value);
+  if (has_exponent) return round_short_decimal(mantissa, exponent - places, false, value);
+  // Without an exponent, round_short_decimal's checks are not needed: the
+  // mantissa is below 10^8, or a multiple of 10 (low's last digit is a
+  // made '0') below 10^16, an even number below 2^54; either way an exact
+  // double. The quotient is 0 or between 10^-14 and 10, inside the normal
+  // float range.
+  return round_double_to_float(static_cast<double>(mantissa) / powers_of_ten[places], false, value);
 }
 
 // Rounds a * 1e6 to the nearest integer, ties to even, for 0 <= a < 4e9.
