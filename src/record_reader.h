@@ -106,7 +106,9 @@ public:
     fields_read_ = count;
     return true;
   }
-  static constexpr std::size_t line_window = 64;
+  // Every line of two names up to 13 bytes and a value up to 18 fits;
+  // a longer one takes read_field, a field at a time.
+  static constexpr std::size_t line_window = 48;
 
   // Passes over the next field of the record, however long it is.
   void skip_field();
@@ -161,12 +163,12 @@ private:
       if (low != 0) return p + (__builtin_ctzll(low) >> 3);
     }
   }
-  // Bit i set when byte i of the 64 from p is at or below the blank.
+  // Bit i set when byte i of the line_window from p is at or below the blank.
   static std::uint64_t low_byte_mask(const char* p) {
 #if defined(__SSE2__) && !defined(WEIGHTED_LD_NO_SIMD)
     const __m128i blank = _mm_set1_epi8(' ');
     std::uint64_t mask = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < line_window / 16; ++i) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
       // min(byte, blank) == byte exactly when byte <= blank, unsigned
       const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, blank), bytes);
@@ -178,7 +180,7 @@ private:
     // bits + 0x5f reach 0x80 (neither carries into the next byte); the
     // multiplication gathers the 8 top bits into the highest byte.
     std::uint64_t mask = 0;
-    for (int i = 0; i < 8; ++i) {
+    for (std::size_t i = 0; i < line_window / 8; ++i) {
       std::uint64_t word;
       std::memcpy(&word, p + 8 * i, sizeof word);
       const std::uint64_t high = ~(word | ((word & 0x7f7f7f7f7f7f7f7fu) + 0x5f5f5f5f5f5f5f5fu)) & 0x8080808080808080u;
