@@ -2,8 +2,13 @@
 // built once after the table is loaded.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "record_reader.h"
+#include "tables.h"
 
 // Indexes snp_name[0 .. snp_count-1]; of two SNPs with one name, the first
 // read is the one found. The weights are copied into the index: build it
@@ -28,5 +33,87 @@ int find_snp(const char* name, std::size_t length);
 // as a record_reader field's: its key is read a whole word at a time.
 int find_padded_snp(const char* name, std::size_t length);
 
-// The slot of that SNP, or an empty slot when there is none.
-const snp_slot& find_padded_snp_slot(const char* name, std::size_t length);
+// The slot of that SNP, or an empty slot when there is none; defined below.
+inline const snp_slot& find_padded_snp_slot(const char* name, std::size_t length);
+
+// The index itself. The lookup is inline: the LD pair loop runs it twice a
+// record, and a call costs it a tenth of its instructions.
+namespace snp_index_detail {
+
+// A name zero-padded to three words: two names are equal exactly when their
+// keys are, as names hold no NUL byte.
+struct name_key {
+  std::uint64_t words[3];
+};
+static_assert(sizeof(name_key) >= snp_name_size);
+
+inline std::uint64_t load_word(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// Per name length, the masks that keep a name's bytes in each of its three
+// words.
+struct key_masks {
+  std::uint64_t words[3];
+};
+constexpr std::array<key_masks, snp_name_size> make_key_masks() {
+  std::array<key_masks, snp_name_size> masks{};
+  for (std::size_t length = 0; length < snp_name_size; ++length) {
+    for (std::size_t byte = 0; byte < length; ++byte) masks[length].words[byte / 8] |= std::uint64_t{0xff} << (8 * (byte % 8));
+  }
+  return masks;
+}
+inline constexpr std::array<key_masks, snp_name_size> key_masks_by_length = make_key_masks();
+
+// The key of a name whose first 24 bytes may be read: three whole words,
+// each cut to the name's bytes in it.
+inline name_key padded_key_of(const char* name, std::size_t length) {
+  const key_masks& mask = key_masks_by_length[length];
+  return {{load_word(name) & mask.words[0], load_word(name + 8) & mask.words[1],
+           load_word(name + 16) & mask.words[2]}};
+}
+static_assert(3 * sizeof(std::uint64_t) <= record_reader::field_window);
+
+// A power of two, over twice max_snps, so probe runs stay short.
+constexpr int slot_bits = 13;
+constexpr std::uint32_t slot_count = 1u << slot_bits;
+static_assert(slot_count > 2 * max_snps);
+
+// The key is kept in the slot, so a probe reads one place; slots of 32
+// bytes are found with a shift.
+static_assert(sizeof(snp_slot::name_words) == sizeof(name_key) && sizeof(snp_slot) == 32);
+inline snp_slot slots[slot_count];
+inline const snp_slot no_slot{};
+
+inline bool holds(const snp_slot& slot, const name_key& key) {
+  const std::uint64_t* words = slot.name_words;
+  return ((words[0] ^ key.words[0]) | (words[1] ^ key.words[1]) | (words[2] ^ key.words[2])) == 0;
+}
+
+// The top bits of the sum of the words' products with odd constants: each
+// word's every byte moves them.
+inline std::uint32_t slot_of(const name_key& key) {
+  const std::uint64_t h = key.words[0] * 0x9E3779B97F4A7C15u + key.words[1] * 0xC2B2AE3D27D4EB4Fu +
+                          key.words[2] * 0x165667B19E3779F9u;
+  return static_cast<std::uint32_t>(h >> (64 - slot_bits));
+}
+
+// The slot that holds key, or the empty slot where it would go. The empty
+// key, of no name, ends at the first empty slot too.
+inline std::uint32_t find_slot(const name_key& key) {
+  std::uint32_t slot = slot_of(key);
+  while (!holds(slots[slot], key) && !is_empty(slots[slot])) {
+    slot = (slot + 1) & (slot_count - 1);
+  }
+  return slot;
+}
+
+} // namespace snp_index_detail
+
+inline const snp_slot& find_padded_snp_slot(const char* name, std::size_t length) {
+  using namespace snp_index_detail;
+  if (length >= snp_name_size) return no_slot;
+  return slots[find_slot(padded_key_of(name, length))];
+}
