@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "decimal_words.h"
+
 // Longest text format_fixed6 writes ("-" and 309 integer digits, the point
 // and six decimals, with room to spare).
 constexpr std::size_t max_fixed6_length = 320;
@@ -32,7 +34,10 @@ number_status parse_ld_value(const char* text, std::size_t length, float& value)
 // The same reading, for a text whose first 16 bytes may be read even past
 // its end (as a record_reader field's): the usual form, a digit, the point
 // and up to 14 decimals, is read a word at a time.
-number_status parse_padded_ld_value(const char* text, std::size_t length, float& value);
+inline number_status parse_padded_ld_value(const char* text, std::size_t length, float& value) {
+  if (decimal_words::read_plain_decimal_words(text, length, value)) return number_status::ok;
+  return parse_ld_value(text, length, value);
+}
 
 // Writes value as printf's "%f" does: fixed point, six decimals, correctly
 // rounded with ties to even, a '-' on negative values (even those that round
