@@ -31,7 +31,7 @@ struct listed_snp {
 }
 
 // Forced inline: left to itself the compiler makes it a call, which costs
-// the record 28 instructions.
+// 37 instructions a record.
 [[gnu::always_inline]] inline listed_snp find_listed_snp(record_reader& reader, std::string_view name) {
   const snp_slot& slot = find_padded_snp_slot(name.data(), name.size());
   if (is_empty(slot)) note_missing_snp(reader, name);

@@ -37,7 +37,7 @@ int find_padded_snp(const char* name, std::size_t length);
 inline const snp_slot& find_padded_snp_slot(const char* name, std::size_t length);
 
 // The index itself. The lookup is inline: the LD pair loop runs it twice a
-// record, and a call costs it a tenth of its instructions.
+// record, and as calls it took 21 instructions a record more.
 namespace snp_index_detail {
 
 // A name zero-padded to three words: two names are equal exactly when their
