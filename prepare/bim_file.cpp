@@ -67,7 +67,7 @@ void copy_kept_snps(byte_source& bim, const char* bim_name, std::string_view chr
   if (missing >= 0) {
     const std::string& lacking = snps.name(missing);
     throw conversion_error(exit_bad_input,
-                           located_message(ld_name, static_cast<long>(snps.first_line(missing)),
+                           located_message(ld_name, snps.first_line(missing),
                                            "SNP " + quoted(lacking.data(), lacking.size()) + " is not listed in " +
                                                bim_name + " on the chromosome"));
   }

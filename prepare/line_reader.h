@@ -2,6 +2,7 @@
 // have a varying number of fields. Holds one line at a time.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,7 @@ private:
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool end_of_file_ = false;
-  long line_number_ = 0;
+  std::int64_t line_number_ = 0;
 };
 
 // The fields of line between the separators (any byte of separators), empty
