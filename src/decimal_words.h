@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) && !defined(WEIGHTED_LD_NO_SIMD)
+#include <emmintrin.h>
+#endif
+
 namespace decimal_words {
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -79,7 +83,7 @@ inline std::uint64_t eight_digits_value(std::uint64_t word) {
 // mantissa by a power of ten that the exponent takes back: mantissa *
 // 10^exponent is the text's exact value, and round_short_decimal rounds it
 // as it would the text's own digits.
-inline bool read_plain_decimal_words(const char* text, std::size_t length, float& value) {
+inline bool read_plain_decimal_scalar(const char* text, std::size_t length, float& value) {
   if (length < 3 || length > 16) return false;
   const std::uint64_t front = load_word(text);
   const std::uint64_t back = load_word(text + 8);
@@ -116,6 +120,74 @@ inline bool read_plain_decimal_words(const char* text, std::size_t length, float
   // double. The quotient is 0 or between 10^-14 and 10, inside the normal
   // float range.
   return round_double_to_float(static_cast<double>(mantissa) / powers_of_ten[places], false, value);
+}
+
+#if defined(__SSE2__) && !defined(WEIGHTED_LD_NO_SIMD)
+// Bit i set for the places of the digits of "d.ddd" of length n (2 to 16):
+// 0 and 2 to n-1.
+inline unsigned digit_places(std::size_t n) { return ((1u << n) - 1) & ~2u; }
+
+// Per length n, 0xff in bytes 2 to n-1: what is kept of the decimals.
+struct byte_masks {
+  alignas(16) unsigned char bytes[17][16];
+};
+constexpr byte_masks make_decimal_masks() {
+  byte_masks masks{};
+  for (int n = 0; n <= 16; ++n) {
+    for (int i = 2; i < n; ++i) masks.bytes[n][i] = 0xff;
+  }
+  return masks;
+}
+inline constexpr byte_masks decimal_masks = make_decimal_masks();
+
+// "d.ddd" with up to 14 decimals, maybe with a two-digit exponent, from one
+// 16-byte load: the digit bytes checked in one compare and summed by three
+// multiply-adds, which give the mantissa d ddd...d of 15 digits, the
+// decimals filled up with zeros to 14. The first step's weights are (1, 0)
+// for the whole digit and the point, (10, 1) for each pair of decimals.
+inline bool read_plain_decimal_sse2(const char* text, std::size_t length, float& value) {
+  if (length < 2 || length > 20) return false;
+  const __m128i digits = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)), _mm_set1_epi8('0'));
+  const __m128i nine = _mm_set1_epi8(9);
+  const auto digit_bytes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(digits, nine), digits)));
+  if (text[1] != '.') return false;
+  int exponent = -14;
+  std::size_t n = length; // of the "d.ddd" part
+  if (length > 16 || (digit_bytes & digit_places(length)) != digit_places(length)) {
+    n = length - 4;
+    const char* e = text + n;
+    if (n < 2 || n > 16 || (digit_bytes & digit_places(n)) != digit_places(n) || (*e != 'e' && *e != 'E') ||
+        (e[1] != '-' && e[1] != '+') || !is_digit(e[2]) || !is_digit(e[3])) {
+      return false;
+    }
+    const int written = (e[2] - '0') * 10 + (e[3] - '0');
+    exponent += e[1] == '-' ? -written : written;
+  }
+  const __m128i kept = _mm_and_si128(digits, _mm_load_si128(reinterpret_cast<const __m128i*>(decimal_masks.bytes[n])));
+  const __m128i whole = _mm_and_si128(digits, _mm_cvtsi32_si128(0xff));
+  const __m128i bytes = _mm_or_si128(kept, whole);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), _mm_setr_epi16(1, 0, 10, 1, 10, 1, 10, 1)),
+                                        _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), _mm_set1_epi32(0x0001000a)));
+  const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
+  const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
+  const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
+  const std::uint64_t mantissa = (both & 0xffffffff) * 100000000 + (both >> 32);
+  if (exponent != -14) return round_short_decimal(mantissa, exponent, false, value);
+  // Without an exponent, round_short_decimal's checks are not needed: the
+  // mantissa is below 10^15, an exact double, and the quotient 0 or
+  // between 10^-14 and 10, inside the normal float range.
+  return round_double_to_float(static_cast<double>(mantissa) / 1e14, false, value);
+}
+#endif
+
+// The usual LD value; false when text is not of its form.
+inline bool read_plain_decimal_words(const char* text, std::size_t length, float& value) {
+#if defined(__SSE2__) && !defined(WEIGHTED_LD_NO_SIMD)
+  return read_plain_decimal_sse2(text, length, value);
+#else
+  return read_plain_decimal_scalar(text, length, value);
+#endif
 }
 
 } // namespace decimal_words

@@ -20,8 +20,14 @@ struct listed_snp {
 };
 
 // The reports of a bad record, out of the way of the usual one.
+constexpr std::size_t max_name_length = snp_name_size - 1;
+
 [[gnu::noinline]] void note_missing_snp(record_reader& reader, std::string_view name) {
-  reader.note_problem("SNP " + quoted(name.data(), name.size()) + " is not in the SNP list");
+  if (name.size() > max_name_length) {
+    reader.note_too_long(name, max_name_length, "SNP name");
+  } else {
+    reader.note_problem("SNP " + quoted(name.data(), name.size()) + " is not in the SNP list");
+  }
 }
 
 [[gnu::noinline]] void note_bad_ld_value(record_reader& reader, number_status status, std::string_view text) {
@@ -89,12 +95,11 @@ void rewrite_ld_pairs(std::FILE* ld_pair_stream, const char* ld_pair_file_name,
   index_snp_names();
   record_reader reader(ld_pair_stream, ld_pair_file_name, 3);
   block_writer writer(weighted_ld_stream, weighted_ld_file_name);
-  constexpr std::size_t max_name_length = snp_name_size - 1;
   while (reader.next_record()) {
     // The usual line is taken whole; any other field by field, in the same
     // order, so that the first problem found is the same.
     std::string_view field[3];
-    const bool whole = reader.read_short_fields(field, max_name_length);
+    const bool whole = reader.read_short_fields(field);
     const listed_snp a = find_listed_snp(reader, whole ? field[0] : reader.read_field(max_name_length, "SNP name"));
     const listed_snp b = find_listed_snp(reader, whole ? field[1] : reader.read_field(max_name_length, "SNP name"));
     const double ld_value = to_ld_value(

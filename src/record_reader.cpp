@@ -142,11 +142,13 @@ std::string_view record_reader::read_field_slow(std::size_t max_length, const ch
     length += kept;
     too_long |= kept < n;
   } while (pos_ == end_ && refill());
-  if (too_long) {
-    note_problem(std::string(too_long_what) + " is longer than " + std::to_string(max_length) +
-                 " bytes: " + quoted(long_field, std::min<std::size_t>(max_length, 40)) + "...");
-  }
+  if (too_long) note_too_long({long_field, length}, max_length, too_long_what);
   return {long_field, length};
+}
+
+void record_reader::note_too_long(std::string_view field, std::size_t max_length, const char* too_long_what) {
+  note_problem(std::string(too_long_what) + " is longer than " + std::to_string(max_length) + " bytes: " +
+               quoted(field.data(), std::min<std::size_t>(max_length, 40)) + "...");
 }
 
 void record_reader::skip_field() {

@@ -75,40 +75,46 @@ public:
   }
 
   // A shortcut for a whole record, tried before read_field: when the line
-  // from here is its count fields of 1 to max_length bytes each, parted
-  // by one blank or tab and ended by LF, all within the next line_window
+  // from here is its count fields of 1 to short_field_limit bytes each,
+  // parted by one blank and ended by LF, all within the next line_window
   // bytes of the block, sets fields[] to them and leaves the reader at the
   // LF, as read_field would; otherwise returns false and reads nothing.
-  // The fields then lie in the block, with their field_window.
+  // The fields then lie in the block, with their field_window. Their
+  // lengths are the caller's to check, with note_too_long.
   template <int count>
-  bool read_short_fields(std::string_view (&fields)[count], std::size_t max_length) {
+  bool read_short_fields(std::string_view (&fields)[count]) {
     if (count != fields_per_record_ || end_ - pos_ < static_cast<std::ptrdiff_t>(line_window)) return false;
     const char* const line = pos_;
-    std::uint64_t low = low_byte_mask(line); // bytes at or below the blank
+    // Bit i is set when byte i is at or below the blank; so are the bits
+    // past the window, so that every field has an end. An end past the
+    // window makes a field too long, or is the true line end, as the bytes
+    // up to it are then all field bytes.
+    std::uint64_t low = low_byte_mask(line) | ~std::uint64_t{0} << line_window;
+    static_assert(line_window + count <= 64 && short_field_limit < line_window);
     std::size_t start = 0;
-    // The byte after a field is at or below the blank, so the blank and the
-    // tab are told from the other such bytes by one bit of a word.
-    constexpr std::uint64_t separators = std::uint64_t{1} << ' ' | std::uint64_t{1} << '\t';
+    std::size_t lengths_less_one = 0; // or-ed; an empty field's wraps around
+    std::uint32_t ends = 0;           // the bytes after the fields, the first highest
     for (int f = 0; f < count; ++f) {
-      if (low == 0) return false;
       const auto end = static_cast<std::size_t>(__builtin_ctzll(low));
       low &= low - 1;
-      const auto after = static_cast<unsigned char>(line[end]);
-      const bool last = f == count - 1;
-      // 1 to max_length bytes: an empty field's length - 1 wraps around.
-      if (end - start - 1 >= max_length || !(last ? after == '\n' : (separators >> after & 1) != 0)) {
-        return false;
-      }
+      lengths_less_one |= end - start - 1;
+      ends = ends << 8 | static_cast<unsigned char>(line[end]);
       fields[f] = {line + start, end - start};
       start = end + 1;
     }
+    if (lengths_less_one >= short_field_limit || ends != usual_field_ends<count>()) return false;
     pos_ += start - 1;
     fields_read_ = count;
     return true;
   }
-  // Every line of two names up to 13 bytes and a value up to 18 fits;
-  // a longer one takes read_field, a field at a time.
+  // Every line of three fields up to 15 bytes fits. A power of two, so that
+  // all lengths are checked at once.
+  static constexpr std::size_t short_field_limit = 32;
   static constexpr std::size_t line_window = 48;
+  static_assert((short_field_limit & (short_field_limit - 1)) == 0);
+
+  // Notes that a field is longer than max_length bytes, as read_field does.
+  void note_too_long(std::string_view field, std::size_t max_length, const char* too_long_what);
 
   // Passes over the next field of the record, however long it is.
   void skip_field();
@@ -188,6 +194,14 @@ private:
     }
     return mask;
 #endif
+  }
+  // Blanks between the fields, LF after the last: " \n" for two.
+  template <int count>
+  static constexpr std::uint32_t usual_field_ends() {
+    static_assert(count <= 4);
+    std::uint32_t ends = 0;
+    for (int f = 0; f < count; ++f) ends = ends << 8 | (f == count - 1 ? '\n' : ' ');
+    return ends;
   }
   static bool is_other_field_byte(char c) {
     return c != '\0' && c != ' ' && (c < '\t' || c > '\r');

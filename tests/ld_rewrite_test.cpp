@@ -79,6 +79,9 @@ TEST(RewriteLdPairs, RejectsBadRecords) {
       {"rs1 rs12345678901234567890 0.5\n",
        "ld.txt:1: SNP name is longer than 19 bytes: 'rs12345678901234567'..."},
       {"rs1 rs2 0." + std::string(5000, '1') + "\n", "ld.txt:1: LD value is longer than 4095 bytes"},
+      // The same with lines after it, so that the line is read whole.
+      {"rs123456789012345678 rs1 0.5\n" + std::string(3, '\n') + "rs1 rs2 0.5\n" + "rs1 rs2 0.5\n" + "rs1 rs2 0.5\n",
+       "ld.txt:1: SNP name is longer than 19 bytes: 'rs12345678901234567'..."},
       // A line of another format is reported by its field count, not by a
       // name or a value that happens to come first.
       {"CHR_A BP_A SNP_A CHR_B BP_B SNP_B R2\n", "ld.txt:1: expected 3 fields, found 7 (first extra: 'CHR_B')"},
