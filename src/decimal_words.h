@@ -1,6 +1,7 @@
 // The usual LD value, "d.ddd" with maybe a two-digit exponent, read a word
-// at a time: the fast path of parse_padded_ld_value, kept inline so that the
-// LD pair loop runs it without a call (16 instructions a record fewer).
+// at a time, and values below 10 written as "d.dddddd" from their digits:
+// the fast paths of the number reading and writing, kept inline so that the
+// LD pair loop runs them without calls.
 #pragma once
 
 #include <cstddef>
@@ -78,48 +79,36 @@ inline std::uint64_t eight_digits_value(std::uint64_t word) {
 
 // "d.ddd", one digit, the point and 1 to 14 decimals (the m digits of the
 // mantissa), and maybe a two-digit exponent ("e-05"), read from the text's
-// first two words. The digits are gathered into two words of 8 with the
-// point taken out; the places past them are made '0's, which multiplies the
-// mantissa by a power of ten that the exponent takes back: mantissa *
-// 10^exponent is the text's exact value, and round_short_decimal rounds it
-// as it would the text's own digits.
-inline bool read_plain_decimal_scalar(const char* text, std::size_t length, float& value) {
+// first two words as mantissa * 10^exponent, its exact value. The digits
+// are gathered into two words of 8 with the point taken out; the places
+// past them are made '0's, which the exponent takes back.
+inline bool read_decimal_scalar(const char* text, std::size_t length, std::uint64_t& mantissa, int& exponent) {
   if (length < 3 || length > 16) return false;
   const std::uint64_t front = load_word(text);
   const std::uint64_t back = load_word(text + 8);
   if ((front >> 8 & 0xff) != '.') return false;
-  int exponent = 0;
-  bool has_exponent = false;
+  exponent = 0;
   if (length >= 7) {
     const char* e = text + length - 4;
     if ((*e == 'e' || *e == 'E') && (e[1] == '-' || e[1] == '+') && is_digit(e[2]) && is_digit(e[3])) {
       const int written = (e[2] - '0') * 10 + (e[3] - '0');
       exponent = e[1] == '-' ? -written : written;
       length -= 4;
-      has_exponent = true;
     }
   }
   const long m = static_cast<long>(length) - 1;
   const std::uint64_t high = first_bytes((front & 0xff) | (front >> 16 << 8) | (back << 56), m);
-  std::uint64_t mantissa;
-  int places; // of the mantissa's digits after the point
+  if (!all_digits(high)) return false;
   if (m <= 8) {
-    if (!all_digits(high)) return false;
     mantissa = eight_digits_value(high);
-    places = 7;
-  } else {
-    const std::uint64_t low = first_bytes(back >> 8, m - 8);
-    if (!all_digits(high) || !all_digits(low)) return false;
-    mantissa = eight_digits_value(high) * 100000000 + eight_digits_value(low);
-    places = 15;
+    exponent -= 7;
+    return true;
   }
-  if (has_exponent) return round_short_decimal(mantissa, exponent - places, false, value);
-  // Without an exponent, round_short_decimal's checks are not needed: the
-  // mantissa is below 10^8, or a multiple of 10 (low's last digit is a
-  // made '0') below 10^16, an even number below 2^54; either way an exact
-  // double. The quotient is 0 or between 10^-14 and 10, inside the normal
-  // float range.
-  return round_double_to_float(static_cast<double>(mantissa) / powers_of_ten[places], false, value);
+  const std::uint64_t low = first_bytes(back >> 8, m - 8);
+  if (!all_digits(low)) return false;
+  mantissa = eight_digits_value(high) * 100000000 + eight_digits_value(low);
+  exponent -= 15;
+  return true;
 }
 
 #if defined(__SSE2__) && !defined(WEIGHTED_LD_NO_SIMD)
@@ -140,18 +129,18 @@ constexpr byte_masks make_decimal_masks() {
 }
 inline constexpr byte_masks decimal_masks = make_decimal_masks();
 
-// "d.ddd" with up to 14 decimals, maybe with a two-digit exponent, from one
-// 16-byte load: the digit bytes checked in one compare and summed by three
-// multiply-adds, which give the mantissa d ddd...d of 15 digits, the
+// The same reading from one 16-byte load, "d.ddd" of up to 16 bytes with
+// maybe an exponent after it: the digit bytes are checked in one compare
+// and summed by three multiply-adds into a mantissa of 15 digits, the
 // decimals filled up with zeros to 14. The first step's weights are (1, 0)
 // for the whole digit and the point, (10, 1) for each pair of decimals.
-inline bool read_plain_decimal_sse2(const char* text, std::size_t length, float& value) {
+inline bool read_decimal_sse2(const char* text, std::size_t length, std::uint64_t& mantissa, int& exponent) {
   if (length < 2 || length > 20) return false;
   const __m128i digits = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)), _mm_set1_epi8('0'));
   const __m128i nine = _mm_set1_epi8(9);
   const auto digit_bytes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(digits, nine), digits)));
   if (text[1] != '.') return false;
-  int exponent = -14;
+  exponent = -14;
   std::size_t n = length; // of the "d.ddd" part
   if (length > 16 || (digit_bytes & digit_places(length)) != digit_places(length)) {
     n = length - 4;
@@ -164,30 +153,126 @@ inline bool read_plain_decimal_sse2(const char* text, std::size_t length, float&
     exponent += e[1] == '-' ? -written : written;
   }
   const __m128i kept = _mm_and_si128(digits, _mm_load_si128(reinterpret_cast<const __m128i*>(decimal_masks.bytes[n])));
-  const __m128i whole = _mm_and_si128(digits, _mm_cvtsi32_si128(0xff));
-  const __m128i bytes = _mm_or_si128(kept, whole);
+  const __m128i bytes = _mm_or_si128(kept, _mm_and_si128(digits, _mm_cvtsi32_si128(0xff)));
   const __m128i zero = _mm_setzero_si128();
   const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), _mm_setr_epi16(1, 0, 10, 1, 10, 1, 10, 1)),
                                         _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), _mm_set1_epi32(0x0001000a)));
   const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
   const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
-  const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
-  const std::uint64_t mantissa = (both & 0xffffffff) * 100000000 + (both >> 32);
-  if (exponent != -14) return round_short_decimal(mantissa, exponent, false, value);
-  // Without an exponent, round_short_decimal's checks are not needed: the
-  // mantissa is below 10^15, an exact double, and the quotient 0 or
-  // between 10^-14 and 10, inside the normal float range.
-  return round_double_to_float(static_cast<double>(mantissa) / 1e14, false, value);
+  std::uint64_t both; // the two sums of 8 digits
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&both), eights);
+  mantissa = (both & 0xffffffff) * 100000000 + (both >> 32);
+  return true;
 }
 #endif
 
-// The usual LD value; false when text is not of its form.
-inline bool read_plain_decimal_words(const char* text, std::size_t length, float& value) {
+inline bool read_decimal(const char* text, std::size_t length, std::uint64_t& mantissa, int& exponent) {
 #if defined(__SSE2__) && !defined(WEIGHTED_LD_NO_SIMD)
-  return read_plain_decimal_sse2(text, length, value);
+  return read_decimal_sse2(text, length, mantissa, exponent);
 #else
-  return read_plain_decimal_scalar(text, length, value);
+  return read_decimal_scalar(text, length, mantissa, exponent);
 #endif
+}
+
+// The usual LD value as a float; false when text is not of its form.
+inline bool read_plain_decimal_words(const char* text, std::size_t length, float& value) {
+  std::uint64_t mantissa;
+  int exponent;
+  return read_decimal(text, length, mantissa, exponent) && round_short_decimal(mantissa, exponent, false, value);
+}
+
+inline constexpr std::uint64_t powers_of_ten_u64[] = {1,
+                                                      10,
+                                                      100,
+                                                      1000,
+                                                      10000,
+                                                      100000,
+                                                      1000000,
+                                                      10000000,
+                                                      100000000,
+                                                      1000000000,
+                                                      10000000000,
+                                                      100000000000,
+                                                      1000000000000,
+                                                      10000000000000,
+                                                      100000000000000,
+                                                      1000000000000000,
+                                                      10000000000000000};
+
+// mantissa / power, a power of ten, rounded to a whole number below 10^6
+// when the rounding is clear: the fraction is not within 0.03 of a half.
+// Kept inline so that a constant power becomes a multiplication.
+[[gnu::always_inline]] inline bool round_clearly(std::uint64_t mantissa, std::uint64_t power, std::uint32_t& rounded) {
+  const std::uint64_t whole = mantissa / power;
+  const std::uint64_t rest = 100 * (mantissa - whole * power); // below 10^18
+  if (whole >= 1000000 || rest - 47 * power <= 6 * power) return false;
+  rounded = static_cast<std::uint32_t>(whole + (rest > 53 * power));
+  return true;
+}
+
+// mantissa * 10^exponent, as read_decimal gives it, in millionths rounded
+// to the nearest, when the value is below 1 and its part below a millionth
+// is not within 0.03 of a half; false otherwise. The LD pair rewrite takes
+// it to shortcut the float reading and the double arithmetic; see
+// ld_rewrite.cpp for why that is exact.
+inline bool to_micro_units(std::uint64_t mantissa, int exponent, std::uint32_t& micro) {
+  const int places = -6 - exponent; // of the mantissa below a millionth
+  if (places == 8) return round_clearly(mantissa, 100000000, micro); // the usual value, read with SSE2
+  if (places >= 1 && places <= 16) return round_clearly(mantissa, powers_of_ten_u64[places], micro);
+  if (places > 16 && mantissa < powers_of_ten_u64[16]) { // below a tenth of a millionth
+    micro = 0;
+    return true;
+  }
+  return false;
+}
+
+// The 8 decimal digits of n < 10^8 as text, the first in the lowest byte
+// (little-endian): each step splits every lane of the word into two lanes of
+// half the width, by multiplications that cannot carry from lane to lane.
+inline std::uint64_t eight_digits_text(std::uint64_t n) {
+  std::uint64_t x = n / 10000 | (n % 10000) << 32;                       // 2 lanes of 4 digits
+  const std::uint64_t hundreds = (x * 5243 >> 19) & 0x0000007f0000007fu; // x / 100, for x < 43699
+  x = hundreds | (x - hundreds * 100) << 16;                               // 4 lanes of 2 digits
+  const std::uint64_t tens = (x * 103 >> 10) & 0x000f000f000f000fu;      // x / 10, for x < 179
+  x = tens | (x - tens * 10) << 8;                                         // 8 lanes of 1 digit
+  return x | zero_digits;
+}
+
+// micro millionths, below 10^7, written as "d.dddddd", 8 bytes: micro's 8
+// digits are '0', the whole digit and the six decimals, so the whole digit
+// moved into the '0's place and the point into its own gives the text.
+inline char* write_micro_units(std::uint64_t micro, char* out) {
+  const std::uint64_t digits = eight_digits_text(micro);
+  const std::uint64_t text = (digits >> 8 & 0xff) | std::uint64_t{'.'} << 8 | (digits & ~std::uint64_t{0xffff});
+  std::memcpy(out, &text, sizeof text);
+  return out + sizeof text;
+}
+
+// The texts of write_micro_units_below_2: "u.ddd" for every thousandth
+// from 0.000 to 1.999, and "ddd" for 0 to 999.
+struct fixed6_text_tables {
+  std::uint64_t thousandths[2000];
+  std::uint32_t three_digits[1000];
+};
+constexpr fixed6_text_tables make_fixed6_text_tables() {
+  fixed6_text_tables tables{};
+  for (std::uint32_t n = 0; n < 2000; ++n) {
+    const std::uint64_t chars[5] = {'0' + n / 1000, '.', '0' + n / 100 % 10, '0' + n / 10 % 10, '0' + n % 10};
+    for (int i = 0; i < 5; ++i) tables.thousandths[n] |= chars[i] << (8 * i);
+  }
+  for (std::uint32_t n = 0; n < 1000; ++n) {
+    tables.three_digits[n] = ('0' + n / 100) | ('0' + n / 10 % 10) << 8 | ('0' + n % 10) << 16;
+  }
+  return tables;
+}
+inline constexpr fixed6_text_tables fixed6_texts = make_fixed6_text_tables();
+
+// The same for micro below 2 * 10^6, from two table entries.
+inline char* write_micro_units_below_2(std::uint32_t micro, char* out) {
+  const std::uint64_t text = fixed6_texts.thousandths[micro / 1000] |
+                             std::uint64_t{fixed6_texts.three_digits[micro % 1000]} << 40;
+  std::memcpy(out, &text, sizeof text);
+  return out + sizeof text;
 }
 
 } // namespace decimal_words

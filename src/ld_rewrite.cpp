@@ -52,6 +52,16 @@ float to_ld_value(record_reader& reader, std::string_view text) {
   return 0;
 }
 
+// The usual record's LD value, in millionths, when both lines' values can
+// be had from its digits alone; see rewrite_ld_pairs.
+bool to_micro_units(std::string_view text, const listed_snp& a, const listed_snp& b, std::uint32_t& micro) {
+  std::uint64_t mantissa;
+  int exponent;
+  return (a.slot->micro_shift | b.slot->micro_shift) >= 0 &&
+         decimal_words::read_decimal(text.data(), text.size(), mantissa, exponent) &&
+         decimal_words::to_micro_units(mantissa, exponent, micro);
+}
+
 // The name is copied from its index slot, all 24 bytes at once: the bytes
 // past the name land where the rest of the line goes.
 char* write_name(char* out, const listed_snp& snp) {
@@ -68,19 +78,28 @@ char* write_names(char* out, const listed_snp& first, const listed_snp& second) 
 }
 
 // Both lines of the pair, "a b a_to_b" and "b a b_to_a".
-char* write_pair(char* out, const listed_snp& a, const listed_snp& b, double a_to_b, double b_to_a,
-                 bool same_value) {
+char* write_pair(char* out, const listed_snp& a, const listed_snp& b, double a_to_b, double b_to_a) {
   out = write_names(out, a, b);
-  const char* const value_text = out;
   out = format_fixed6(a_to_b, out);
-  const std::size_t value_length = static_cast<std::size_t>(out - value_text);
   *out++ = '\n';
   out = write_names(out, b, a);
-  if (same_value && value_length <= 16) {
-    std::memmove(out, value_text, 16); // 16 bytes at once: the ones past the value are overwritten
-    out += value_length;
+  out = format_fixed6(b_to_a, out);
+  *out++ = '\n';
+  return out;
+}
+
+// The same from the LD value in millionths.
+char* write_pair(char* out, const listed_snp& a, const listed_snp& b, std::uint32_t micro) {
+  out = write_names(out, a, b);
+  const char* const value_text = out;
+  out = decimal_words::write_micro_units_below_2(micro + static_cast<std::uint32_t>(b.slot->micro_shift), out);
+  *out++ = '\n';
+  out = write_names(out, b, a);
+  if (a.slot->micro_shift == b.slot->micro_shift) {
+    std::memmove(out, value_text, 8);
+    out += 8;
   } else {
-    out = format_fixed6(b_to_a, out);
+    out = decimal_words::write_micro_units_below_2(micro + static_cast<std::uint32_t>(a.slot->micro_shift), out);
   }
   *out++ = '\n';
   return out;
@@ -102,17 +121,27 @@ void rewrite_ld_pairs(std::FILE* ld_pair_stream, const char* ld_pair_file_name,
     const bool whole = reader.read_short_fields(field);
     const listed_snp a = find_listed_snp(reader, whole ? field[0] : reader.read_field(max_name_length, "SNP name"));
     const listed_snp b = find_listed_snp(reader, whole ? field[1] : reader.read_field(max_name_length, "SNP name"));
-    const double ld_value = to_ld_value(
-        reader, whole ? field[2] : reader.read_field(record_reader::max_field_length, "LD value"));
+    const std::string_view ld_text = whole ? field[2] : reader.read_field(record_reader::max_field_length, "LD value");
+    char* const out = writer.reserve(2 * max_line_length);
+    // The shortcut of the usual record: an LD value t below 1 with up to 14
+    // decimals, and SNPs of the two weights. The float f read from t is
+    // within 2^-25 of t, and each of the two double operations below adds
+    // at most 2^-53, the constants 0.4 and 0.8 as doubles 7e-17: a line's
+    // value lies within 3e-8 of t + 0.4 (base_weight) or t (gene_weight),
+    // and is never negative. When that exact sum in millionths is not
+    // within 0.03 of a half, rounding the value to six decimals gives
+    // the sum rounded to millionths, which the shortcut writes.
+    std::uint32_t micro;
+    if (to_micro_units(ld_text, a, b, micro)) {
+      reader.end_record();
+      writer.commit(write_pair(out, a, b, micro));
+      continue;
+    }
+    const double ld_value = to_ld_value(reader, ld_text);
     reader.end_record();
-    const double a_to_b = weight_reference - (b.slot->weight - ld_value);
-    const double b_to_a = weight_reference - (a.slot->weight - ld_value);
-    // The two SNPs' weights are equal for about half the pairs; then the two
-    // values come from the same operations on the same operands and are
-    // equal, so that the second is copied rather than formatted again.
-    const bool same_value = a.slot->weight == b.slot->weight;
-    char* out = writer.reserve(2 * max_line_length);
-    writer.commit(write_pair(out, a, b, a_to_b, b_to_a, same_value));
+    const double a_to_b = weight_reference - (snp_table.snp_weight[b.slot->snp] - ld_value);
+    const double b_to_a = weight_reference - (snp_table.snp_weight[a.slot->snp] - ld_value);
+    writer.commit(write_pair(out, a, b, a_to_b, b_to_a));
   }
   writer.flush();
 }

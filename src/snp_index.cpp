@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "gene_weighting.h"
+#include "ld_rewrite.h"
 #include "tables.h"
 
 using namespace snp_index_detail;
@@ -29,26 +31,26 @@ name_key key_of(const char* name, std::size_t length) {
   return {{load_word(name), load_word(name + 8), tail_word(name, 16, length)}};
 }
 
-// The SNP index + 1 of each slot, 0 for an empty one, for find_snp.
-int slot_snp_plus_one[slot_count];
+int snp_in(std::uint32_t slot) { return is_empty(slots[slot]) ? snp_table.snp_count : slots[slot].snp; }
 
-int snp_in(std::uint32_t slot) {
-  return slot_snp_plus_one[slot] == 0 ? snp_table.snp_count : slot_snp_plus_one[slot] - 1;
+std::int32_t micro_shift_of(double weight) {
+  static_assert(weight_reference - base_weight == 0.4 && weight_reference - gene_weight == 0);
+  if (weight == base_weight) return 400000;
+  if (weight == gene_weight) return 0;
+  return -1;
 }
 
 } // namespace
 
 void index_snp_names() {
   std::memset(slots, 0, sizeof slots);
-  std::memset(slot_snp_plus_one, 0, sizeof slot_snp_plus_one);
   for (int s = 0; s < snp_table.snp_count; ++s) {
     const std::size_t length = std::strlen(snp_table.snp_name[s]);
     if (length == 0) continue; // no record names it
     const name_key key = key_of(snp_table.snp_name[s], length);
     const std::uint32_t slot = find_slot(key);
     if (is_empty(slots[slot])) {
-      slots[slot] = {{key.words[0], key.words[1], key.words[2]}, snp_table.snp_weight[s]};
-      slot_snp_plus_one[slot] = s + 1;
+      slots[slot] = {{key.words[0], key.words[1], key.words[2]}, s, micro_shift_of(snp_table.snp_weight[s])};
     }
   }
 }

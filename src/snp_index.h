@@ -11,8 +11,8 @@
 #include "tables.h"
 
 // Indexes snp_name[0 .. snp_count-1]; of two SNPs with one name, the first
-// read is the one found. The weights are copied into the index: build it
-// after the gene weighting.
+// read is the one found. What the weights add to an LD value is kept in
+// the index: build it after the gene weighting.
 void index_snp_names();
 
 // A slot of the index: what the LD pair rewrite needs of a SNP in one
@@ -21,7 +21,10 @@ void index_snp_names();
 // word is never 0.
 struct snp_slot {
   std::uint64_t name_words[3]; // the name zero-padded to 24 bytes, little-endian
-  double weight;
+  std::int32_t snp;            // its index in snp_table
+  // What weight_reference - snp_weight adds to an LD value, in millionths:
+  // 400000 for base_weight, 0 for gene_weight, -1 for any other weight.
+  std::int32_t micro_shift;
 };
 inline bool is_empty(const snp_slot& slot) { return slot.name_words[0] == 0; }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,50 @@ TEST(RewriteLdPairs, KeepsInputOrderAndDuplicates) {
 TEST(RewriteLdPairs, EmptyInputGivesEmptyOutput) {
   EXPECT_EQ(rewrite(""), "");
   EXPECT_EQ(rewrite(" \n\r\n\t\n"), "");
+}
+
+// The usual LD value's values are had from its digits when their rounding
+// to six decimals is clear; here are values at the edges of that, each
+// compared with printf's "%f" of the value computed from strtof's float.
+TEST(RewriteLdPairs, AgreesWithTheDoubleArithmeticAtTheRoundingEdges) {
+  std::vector<std::string> values = {
+      "0.0", "0.9", "0.99999", "0.9999994", "0.9999995", "0.9999996", "0.99999947", "0.99999953",
+      "0.99999999999999", "1.0", "1.00000000000001", "0.1234565", "0.12345647", "0.12345653",
+      "0.123456469999999", "0.123456530000001", "0.12345646", "0.12345654", "0.0000005", "0.00000047",
+      "0.00000053", "4.7e-07", "5.3e-07", "4.69e-07", "5.31e-07", "5e-07", "5.0e-07", "9.9999999e-01",
+      "1.0e-00", "1.5e-16", "9.99999999999999e-07", "5.00000000000001e-07", "4.99999999999999e-07",
+      "1.2345647e-01", "1.2345653e-01", "6.4e-05", "0.4000005", "0.6000005", "0.5999995"};
+  // Random values of 7 to 14 decimals whose part below a millionth is near
+  // a half, some with an exponent.
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 3000; ++i) {
+    const unsigned micro = static_cast<unsigned>(random() % 1000000);
+    const int tail_digits = 1 + static_cast<int>(random() % 8);
+    long tail = 5;
+    for (int d = 1; d < tail_digits; ++d) tail = tail * 10 + static_cast<long>(random() % 10);
+    char text[64];
+    std::snprintf(text, sizeof text, "0.%06u%ld", micro, tail);
+    values.push_back(text);
+    std::snprintf(text, sizeof text, "%u.%05u%lde-0%d", micro % 10, micro / 10, tail, 1 + i % 9);
+    values.push_back(text);
+  }
+  std::string pairs;
+  for (const std::string& value : values) pairs += "rs1 rs2 " + value + "\nrs2 rs2 " + value + "\n";
+  std::string expected;
+  for (const std::string& value : values) {
+    const double ld = std::strtof(value.c_str(), nullptr);
+    char lines[256];
+    std::snprintf(lines, sizeof lines, "rs1 rs2 %f\nrs2 rs1 %f\nrs2 rs2 %f\nrs2 rs2 %f\n", 0.8 - (0.8 - ld),
+                  0.8 - (0.4 - ld), 0.8 - (0.8 - ld), 0.8 - (0.8 - ld));
+    expected += lines;
+  }
+  const std::string output = rewrite(pairs);
+  ASSERT_EQ(output.size(), expected.size());
+  for (std::size_t line = 0, at = 0; at < output.size(); ++line) {
+    const std::size_t end = output.find('\n', at) + 1;
+    ASSERT_EQ(output.substr(at, end - at), expected.substr(at, end - at)) << values[line / 4];
+    at = end;
+  }
 }
 
 TEST(RewriteLdPairs, RejectsBadRecords) {
