@@ -77,149 +77,140 @@ inline std::uint64_t eight_digits_value(std::uint64_t word) {
   return ((word & pair_mask) * 0x000f424000000064u + (word >> 16 & pair_mask) * 0x0000271000000001u) >> 32;
 }
 
-// "d.ddd", one digit, the point and 1 to 14 decimals (the m digits of the
-// mantissa), and maybe a two-digit exponent ("e-05"), read from the text's
-// first two words as mantissa * 10^exponent, its exact value. The digits
-// are gathered into two words of 8 with the point taken out; the places
-// past them are made '0's, which the exponent takes back.
-inline bool read_decimal_scalar(const char* text, std::size_t length, std::uint64_t& mantissa, int& exponent) {
+// The usual LD value, "d.ddd" with 1 to 14 decimals and maybe a two-digit
+// exponent ("e-05"), as two sums of 8 digits: its value is
+// (millionths + below / 10^8) / 10^6 * 10^exponent, exactly.
+struct decimal_value {
+  std::uint32_t millionths; // the whole digit and the first 6 decimals
+  std::uint32_t below;      // the next 8 decimals, filled up with zeros
+  int exponent;
+};
+
+// Read from the text's first two words: the digits of the front word
+// without the point, behind a '0', and the back word, the places past the
+// text made '0's.
+inline bool read_decimal_scalar(const char* text, std::size_t length, decimal_value& value) {
   if (length < 3 || length > 16) return false;
   const std::uint64_t front = load_word(text);
-  const std::uint64_t back = load_word(text + 8);
   if ((front >> 8 & 0xff) != '.') return false;
-  exponent = 0;
+  value.exponent = 0;
   if (length >= 7) {
     const char* e = text + length - 4;
     if ((*e == 'e' || *e == 'E') && (e[1] == '-' || e[1] == '+') && is_digit(e[2]) && is_digit(e[3])) {
       const int written = (e[2] - '0') * 10 + (e[3] - '0');
-      exponent = e[1] == '-' ? -written : written;
+      value.exponent = e[1] == '-' ? -written : written;
       length -= 4;
     }
   }
-  const long m = static_cast<long>(length) - 1;
-  const std::uint64_t high = first_bytes((front & 0xff) | (front >> 16 << 8) | (back << 56), m);
-  if (!all_digits(high)) return false;
-  if (m <= 8) {
-    mantissa = eight_digits_value(high);
-    exponent -= 7;
-    return true;
-  }
-  const std::uint64_t low = first_bytes(back >> 8, m - 8);
-  if (!all_digits(low)) return false;
-  mantissa = eight_digits_value(high) * 100000000 + eight_digits_value(low);
-  exponent -= 15;
+  const auto n = static_cast<long>(length);
+  const std::uint64_t high = first_bytes('0' | (front & 0xff) << 8 | (front >> 16) << 16, n);
+  const std::uint64_t low = n > 8 ? first_bytes(load_word(text + 8), n - 8) : zero_digits;
+  if (!all_digits(high) || !all_digits(low)) return false;
+  value.millionths = static_cast<std::uint32_t>(eight_digits_value(high));
+  value.below = static_cast<std::uint32_t>(eight_digits_value(low));
   return true;
 }
 
 #if defined(__SSE2__) && !defined(WEIGHTED_LD_NO_SIMD)
-// Bit i set for the places of the digits of "d.ddd" of length n (2 to 16):
-// 0 and 2 to n-1.
-inline unsigned digit_places(std::size_t n) { return ((1u << n) - 1) & ~2u; }
-
-// Per length n, 0xff in bytes 2 to n-1: what is kept of the decimals.
-struct byte_masks {
+// Per length n of "d.ddd" (up to 16): bit i set for the places of its
+// digits, 0 and 2 to n-1; and 0xff in those bytes, what is kept of them.
+struct digit_places {
+  unsigned bits[17];
   alignas(16) unsigned char bytes[17][16];
 };
-constexpr byte_masks make_decimal_masks() {
-  byte_masks masks{};
-  for (int n = 0; n <= 16; ++n) {
-    for (int i = 2; i < n; ++i) masks.bytes[n][i] = 0xff;
+constexpr digit_places make_digit_places() {
+  digit_places places{};
+  for (int n = 1; n <= 16; ++n) {
+    for (int i = 0; i < n; ++i) {
+      if (i == 1) continue;
+      places.bits[n] |= 1u << i;
+      places.bytes[n][i] = 0xff;
+    }
   }
-  return masks;
+  return places;
 }
-inline constexpr byte_masks decimal_masks = make_decimal_masks();
+inline constexpr digit_places digit_places_by_length = make_digit_places();
 
-// The same reading from one 16-byte load, "d.ddd" of up to 16 bytes with
-// maybe an exponent after it: the digit bytes are checked in one compare
-// and summed by three multiply-adds into a mantissa of 15 digits, the
-// decimals filled up with zeros to 14. The first step's weights are (1, 0)
-// for the whole digit and the point, (10, 1) for each pair of decimals.
-inline bool read_decimal_sse2(const char* text, std::size_t length, std::uint64_t& mantissa, int& exponent) {
-  if (length < 2 || length > 20) return false;
+// The same from one 16-byte load, "d.ddd" of up to 16 bytes and maybe an
+// exponent after it: the digit bytes are checked in one compare and summed
+// by three multiply-adds. The first step's weights are (1, 0) for the
+// whole digit and the point, (10, 1) for each pair of decimals.
+inline bool read_decimal_sse2(const char* text, std::size_t length, decimal_value& value) {
+  if (length < 3 || length > 20 || text[1] != '.') return false;
   const __m128i digits = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)), _mm_set1_epi8('0'));
   const __m128i nine = _mm_set1_epi8(9);
   const auto digit_bytes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(digits, nine), digits)));
-  if (text[1] != '.') return false;
-  exponent = -14;
+  const digit_places& places = digit_places_by_length;
+  value.exponent = 0;
   std::size_t n = length; // of the "d.ddd" part
-  if (length > 16 || (digit_bytes & digit_places(length)) != digit_places(length)) {
+  if (length > 16 || (digit_bytes & places.bits[length]) != places.bits[length]) {
     n = length - 4;
     const char* e = text + n;
-    if (n < 2 || n > 16 || (digit_bytes & digit_places(n)) != digit_places(n) || (*e != 'e' && *e != 'E') ||
+    if (n < 3 || n > 16 || (digit_bytes & places.bits[n]) != places.bits[n] || (*e != 'e' && *e != 'E') ||
         (e[1] != '-' && e[1] != '+') || !is_digit(e[2]) || !is_digit(e[3])) {
       return false;
     }
     const int written = (e[2] - '0') * 10 + (e[3] - '0');
-    exponent += e[1] == '-' ? -written : written;
+    value.exponent = e[1] == '-' ? -written : written;
   }
-  const __m128i kept = _mm_and_si128(digits, _mm_load_si128(reinterpret_cast<const __m128i*>(decimal_masks.bytes[n])));
-  const __m128i bytes = _mm_or_si128(kept, _mm_and_si128(digits, _mm_cvtsi32_si128(0xff)));
+  const __m128i bytes = _mm_and_si128(digits, _mm_load_si128(reinterpret_cast<const __m128i*>(places.bytes[n])));
   const __m128i zero = _mm_setzero_si128();
   const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), _mm_setr_epi16(1, 0, 10, 1, 10, 1, 10, 1)),
                                         _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), _mm_set1_epi32(0x0001000a)));
   const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
   const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
-  std::uint64_t both; // the two sums of 8 digits
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(&both), eights);
-  mantissa = (both & 0xffffffff) * 100000000 + (both >> 32);
+  value.millionths = static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
+  value.below = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
   return true;
 }
 #endif
 
-inline bool read_decimal(const char* text, std::size_t length, std::uint64_t& mantissa, int& exponent) {
+inline bool read_decimal(const char* text, std::size_t length, decimal_value& value) {
 #if defined(__SSE2__) && !defined(WEIGHTED_LD_NO_SIMD)
-  return read_decimal_sse2(text, length, mantissa, exponent);
+  return read_decimal_sse2(text, length, value);
 #else
-  return read_decimal_scalar(text, length, mantissa, exponent);
+  return read_decimal_scalar(text, length, value);
 #endif
 }
 
-// The usual LD value as a float; false when text is not of its form.
+// The usual LD value as a float; false when text is not of its form. The
+// mantissa, below 10^15, is an exact double.
 inline bool read_plain_decimal_words(const char* text, std::size_t length, float& value) {
-  std::uint64_t mantissa;
-  int exponent;
-  return read_decimal(text, length, mantissa, exponent) && round_short_decimal(mantissa, exponent, false, value);
+  decimal_value decimal;
+  return read_decimal(text, length, decimal) &&
+         round_short_decimal(std::uint64_t{decimal.millionths} * 100000000 + decimal.below, decimal.exponent - 14, false,
+                             value);
 }
 
-inline constexpr std::uint64_t powers_of_ten_u64[] = {1,
-                                                      10,
-                                                      100,
-                                                      1000,
-                                                      10000,
-                                                      100000,
-                                                      1000000,
-                                                      10000000,
-                                                      100000000,
-                                                      1000000000,
-                                                      10000000000,
-                                                      100000000000,
-                                                      1000000000000,
-                                                      10000000000000,
-                                                      100000000000000,
-                                                      1000000000000000,
-                                                      10000000000000000};
+inline constexpr std::uint64_t powers_of_ten_u64[] = {
+    1,          10,          100,          1000,          10000,          100000,          1000000,
+    10000000,   100000000,   1000000000,   10000000000,   100000000000,   1000000000000,   10000000000000,
+    100000000000000, 1000000000000000, 10000000000000000};
 
-// mantissa / power, a power of ten, rounded to a whole number below 10^6
-// when the rounding is clear: the fraction is not within 0.03 of a half.
-// Kept inline so that a constant power becomes a multiplication.
-[[gnu::always_inline]] inline bool round_clearly(std::uint64_t mantissa, std::uint64_t power, std::uint32_t& rounded) {
-  const std::uint64_t whole = mantissa / power;
-  const std::uint64_t rest = 100 * (mantissa - whole * power); // below 10^18
-  if (whole >= 1000000 || rest - 47 * power <= 6 * power) return false;
-  rounded = static_cast<std::uint32_t>(whole + (rest > 53 * power));
+// whole + fraction / power, a power of ten, rounded to a whole number
+// below 10^6 when the rounding is clear: the fraction is not within 0.03
+// of a half. Kept inline so that a constant power folds.
+[[gnu::always_inline]] inline bool round_clearly(std::uint64_t whole, std::uint64_t fraction, std::uint64_t power,
+                                                 std::uint32_t& rounded) {
+  if (whole >= 1000000 || 100 * fraction - 47 * power <= 6 * power) return false; // 100 * fraction < 10^18
+  rounded = static_cast<std::uint32_t>(whole + (100 * fraction > 53 * power));
   return true;
 }
 
-// mantissa * 10^exponent, as read_decimal gives it, in millionths rounded
-// to the nearest, when the value is below 1 and its part below a millionth
-// is not within 0.03 of a half; false otherwise. The LD pair rewrite takes
-// it to shortcut the float reading and the double arithmetic; see
-// ld_rewrite.cpp for why that is exact.
-inline bool to_micro_units(std::uint64_t mantissa, int exponent, std::uint32_t& micro) {
-  const int places = -6 - exponent; // of the mantissa below a millionth
-  if (places == 8) return round_clearly(mantissa, 100000000, micro); // the usual value, read with SSE2
-  if (places >= 1 && places <= 16) return round_clearly(mantissa, powers_of_ten_u64[places], micro);
-  if (places > 16 && mantissa < powers_of_ten_u64[16]) { // below a tenth of a millionth
+// The value in millionths rounded to the nearest, when it is below 1 and
+// its part below a millionth is not within 0.03 of a half; false
+// otherwise. The LD pair rewrite takes it to shortcut the float reading
+// and the double arithmetic; see ld_rewrite.cpp for why that is exact.
+inline bool to_micro_units(const decimal_value& value, std::uint32_t& micro) {
+  if (value.exponent == 0) return round_clearly(value.millionths, value.below, 100000000, micro);
+  // millionths * 10^8 + below, below 10^15, has 8 - exponent places below a millionth.
+  const int places = 8 - value.exponent;
+  const std::uint64_t mantissa = std::uint64_t{value.millionths} * 100000000 + value.below;
+  if (places >= 1 && places <= 16) {
+    const std::uint64_t power = powers_of_ten_u64[places];
+    return round_clearly(mantissa / power, mantissa % power, power, micro);
+  }
+  if (places > 16) { // below a tenth of a millionth
     micro = 0;
     return true;
   }

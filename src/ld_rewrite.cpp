@@ -55,11 +55,9 @@ float to_ld_value(record_reader& reader, std::string_view text) {
 // The usual record's LD value, in millionths, when both lines' values can
 // be had from its digits alone; see rewrite_ld_pairs.
 bool to_micro_units(std::string_view text, const listed_snp& a, const listed_snp& b, std::uint32_t& micro) {
-  std::uint64_t mantissa;
-  int exponent;
+  decimal_words::decimal_value value;
   return (a.slot->micro_shift | b.slot->micro_shift) >= 0 &&
-         decimal_words::read_decimal(text.data(), text.size(), mantissa, exponent) &&
-         decimal_words::to_micro_units(mantissa, exponent, micro);
+         decimal_words::read_decimal(text.data(), text.size(), value) && decimal_words::to_micro_units(value, micro);
 }
 
 // The name is copied from its index slot, all 24 bytes at once: the bytes
