@@ -169,16 +169,18 @@ private:
       if (low != 0) return p + (__builtin_ctzll(low) >> 3);
     }
   }
-  // Bit i set when byte i of the line_window from p is at or below the blank.
+  // Bit i set when byte i of the line_window from p is at or below the
+  // blank. The SSE2 scan also sets it for bytes of 0x80 and above, which it
+  // compares as negative; the line is then not taken whole, as such a byte
+  // is neither a blank nor a line end.
   static std::uint64_t low_byte_mask(const char* p) {
 #if defined(__SSE2__) && !defined(WEIGHTED_LD_NO_SIMD)
-    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i above_blank = _mm_set1_epi8(' ' + 1);
     std::uint64_t mask = 0;
     for (std::size_t i = 0; i < line_window / 16; ++i) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-      // min(byte, blank) == byte exactly when byte <= blank, unsigned
-      const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, blank), bytes);
-      mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(low))) << (16 * i);
+      const auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, above_blank)));
+      mask |= std::uint64_t{low} << (16 * i);
     }
     return mask;
 #else
