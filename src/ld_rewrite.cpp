@@ -54,7 +54,7 @@ float to_ld_value(record_reader& reader, std::string_view text) {
 
 // The usual record's LD value, in millionths, when both lines' values can
 // be had from its digits alone; see rewrite_ld_pairs.
-bool to_micro_units(std::string_view text, const listed_snp& a, const listed_snp& b, std::uint32_t& micro) {
+[[gnu::always_inline]] inline bool to_micro_units(std::string_view text, const listed_snp& a, const listed_snp& b, std::uint32_t& micro) {
   decimal_words::decimal_value value;
   return (a.slot->micro_shift | b.slot->micro_shift) >= 0 &&
          decimal_words::read_decimal(text.data(), text.size(), value) && decimal_words::to_micro_units(value, micro);
@@ -87,7 +87,7 @@ char* write_pair(char* out, const listed_snp& a, const listed_snp& b, double a_t
 }
 
 // The same from the LD value in millionths.
-char* write_pair(char* out, const listed_snp& a, const listed_snp& b, std::uint32_t micro) {
+[[gnu::always_inline]] inline char* write_pair(char* out, const listed_snp& a, const listed_snp& b, std::uint32_t micro) {
   out = write_names(out, a, b);
   const char* const value_text = out;
   out = decimal_words::write_micro_units_below_2(micro + static_cast<std::uint32_t>(b.slot->micro_shift), out);
@@ -105,6 +105,42 @@ char* write_pair(char* out, const listed_snp& a, const listed_snp& b, std::uint3
 
 constexpr std::size_t max_line_length = 2 * sizeof(snp_slot::name_words) + max_fixed6_length + 3;
 
+// One record, its fields taken from next_field(0), (1) and (2) in turn.
+// Forced inline: the loop has one copy for a line taken whole and one for
+// a line read field by field, so that neither tests which it is.
+template <bool whole, typename Fields>
+[[gnu::always_inline]] inline void rewrite_record(record_reader& reader, block_writer& writer, Fields next_field) {
+  const listed_snp a = find_listed_snp(reader, next_field(0));
+  const listed_snp b = find_listed_snp(reader, next_field(1));
+  const std::string_view ld_text = next_field(2);
+  char* const out = writer.reserve(2 * max_line_length);
+  // The shortcut of the usual record: an LD value t below 1 with up to 14
+  // decimals, and SNPs of the two weights. The float f read from t is
+  // within 2^-25 of t, and each of the two double operations below adds
+  // at most 2^-53, the constants 0.4 and 0.8 as doubles 7e-17: a line's
+  // value lies within 3e-8 of t + 0.4 (base_weight) or t (gene_weight),
+  // and is never negative. When that exact sum in millionths is not
+  // within 0.03 of a half, rounding the value to six decimals gives
+  // the sum rounded to millionths, which the shortcut writes.
+  std::uint32_t micro;
+  if (to_micro_units(ld_text, a, b, micro)) {
+    // Both SNPs were found (an empty slot has no shift) and the value
+    // read; a line taken whole was read to its end without a problem.
+    if (whole) {
+      reader.end_short_record();
+    } else {
+      reader.end_record();
+    }
+    writer.commit(write_pair(out, a, b, micro));
+    return;
+  }
+  const double ld_value = to_ld_value(reader, ld_text);
+  reader.end_record();
+  const double a_to_b = weight_reference - (snp_table.snp_weight[b.slot->snp] - ld_value);
+  const double b_to_a = weight_reference - (snp_table.snp_weight[a.slot->snp] - ld_value);
+  writer.commit(write_pair(out, a, b, a_to_b, b_to_a));
+}
+
 } // namespace
 
 void rewrite_ld_pairs(std::FILE* ld_pair_stream, const char* ld_pair_file_name,
@@ -115,31 +151,15 @@ void rewrite_ld_pairs(std::FILE* ld_pair_stream, const char* ld_pair_file_name,
   while (reader.next_record()) {
     // The usual line is taken whole; any other field by field, in the same
     // order, so that the first problem found is the same.
-    std::string_view field[3];
-    const bool whole = reader.read_short_fields(field);
-    const listed_snp a = find_listed_snp(reader, whole ? field[0] : reader.read_field(max_name_length, "SNP name"));
-    const listed_snp b = find_listed_snp(reader, whole ? field[1] : reader.read_field(max_name_length, "SNP name"));
-    const std::string_view ld_text = whole ? field[2] : reader.read_field(record_reader::max_field_length, "LD value");
-    char* const out = writer.reserve(2 * max_line_length);
-    // The shortcut of the usual record: an LD value t below 1 with up to 14
-    // decimals, and SNPs of the two weights. The float f read from t is
-    // within 2^-25 of t, and each of the two double operations below adds
-    // at most 2^-53, the constants 0.4 and 0.8 as doubles 7e-17: a line's
-    // value lies within 3e-8 of t + 0.4 (base_weight) or t (gene_weight),
-    // and is never negative. When that exact sum in millionths is not
-    // within 0.03 of a half, rounding the value to six decimals gives
-    // the sum rounded to millionths, which the shortcut writes.
-    std::uint32_t micro;
-    if (to_micro_units(ld_text, a, b, micro)) {
-      reader.end_record();
-      writer.commit(write_pair(out, a, b, micro));
-      continue;
+    std::string_view fields[3];
+    if (reader.read_short_fields(fields)) {
+      rewrite_record<true>(reader, writer, [&](int f) { return fields[f]; });
+    } else {
+      rewrite_record<false>(reader, writer, [&](int f) {
+        return f < 2 ? reader.read_field(max_name_length, "SNP name")
+                     : reader.read_field(record_reader::max_field_length, "LD value");
+      });
     }
-    const double ld_value = to_ld_value(reader, ld_text);
-    reader.end_record();
-    const double a_to_b = weight_reference - (snp_table.snp_weight[b.slot->snp] - ld_value);
-    const double b_to_a = weight_reference - (snp_table.snp_weight[a.slot->snp] - ld_value);
-    writer.commit(write_pair(out, a, b, a_to_b, b_to_a));
   }
   writer.flush();
 }

@@ -85,17 +85,16 @@ public:
   bool read_short_fields(std::string_view (&fields)[count]) {
     if (count != fields_per_record_ || end_ - pos_ < static_cast<std::ptrdiff_t>(line_window)) return false;
     const char* const line = pos_;
-    // Bit i is set when byte i is at or below the blank; so are the bits
-    // past the window, so that every field has an end. An end past the
-    // window makes a field too long, or is the true line end, as the bytes
-    // up to it are then all field bytes.
-    std::uint64_t low = low_byte_mask(line) | ~std::uint64_t{0} << line_window;
+    // The bits past the window are set, so that every field has an end. An
+    // end past the window makes a field too long, or is the true line end,
+    // as the bytes up to it are then all field bytes.
+    std::uint64_t low = low_byte_mask(line);
     static_assert(line_window + count <= 64 && short_field_limit < line_window);
     std::size_t start = 0;
     std::size_t lengths_less_one = 0; // or-ed; an empty field's wraps around
     std::uint32_t ends = 0;           // the bytes after the fields, the first highest
     for (int f = 0; f < count; ++f) {
-      const auto end = static_cast<std::size_t>(__builtin_ctzll(low));
+      const std::size_t end = static_cast<std::uint32_t>(__builtin_ctzll(low));
       low &= low - 1;
       lengths_less_one |= end - start - 1;
       ends = ends << 8 | static_cast<unsigned char>(line[end]);
@@ -129,6 +128,13 @@ public:
   // hold its fields, so that a line of another format is reported as that.
   void note_problem(const std::string& what) {
     if (problem_.empty()) problem_ = what;
+  }
+
+  // Moves past the line end of a record that read_short_fields took whole,
+  // when no problem was noted.
+  void end_short_record() {
+    ++pos_;
+    ++next_line_;
   }
 
   // Requires the record's line to end here, then reports a noted problem.
@@ -170,19 +176,19 @@ private:
     }
   }
   // Bit i set when byte i of the line_window from p is at or below the
-  // blank. The SSE2 scan also sets it for bytes of 0x80 and above, which it
-  // compares as negative; the line is then not taken whole, as such a byte
-  // is neither a blank nor a line end.
+  // blank, and every bit past the window. The SSE2 scan also sets it for
+  // bytes of 0x80 and above, which it compares as negative; the line is
+  // then not taken whole, as such a byte is neither a blank nor a line end.
   static std::uint64_t low_byte_mask(const char* p) {
 #if defined(__SSE2__) && !defined(WEIGHTED_LD_NO_SIMD)
-    const __m128i above_blank = _mm_set1_epi8(' ' + 1);
-    std::uint64_t mask = 0;
+    const __m128i blank = _mm_set1_epi8(' ');
+    std::uint64_t above_blank = 0;
     for (std::size_t i = 0; i < line_window / 16; ++i) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-      const auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, above_blank)));
-      mask |= std::uint64_t{low} << (16 * i);
+      const auto above = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, blank)));
+      above_blank |= std::uint64_t{above} << (16 * i);
     }
-    return mask;
+    return ~above_blank;
 #else
     // A word at a time: a byte's top bit is set when the byte or its low 7
     // bits + 0x5f reach 0x80 (neither carries into the next byte); the
@@ -194,7 +200,7 @@ private:
       const std::uint64_t high = ~(word | ((word & 0x7f7f7f7f7f7f7f7fu) + 0x5f5f5f5f5f5f5f5fu)) & 0x8080808080808080u;
       mask |= ((high >> 7) * 0x0102040810204080u >> 56) << (8 * i);
     }
-    return mask;
+    return mask | ~std::uint64_t{0} << line_window;
 #endif
   }
   // Blanks between the fields, LF after the last: " \n" for two.

@@ -43,7 +43,7 @@ std::int32_t micro_shift_of(double weight) {
 } // namespace
 
 void index_snp_names() {
-  std::memset(slots, 0, sizeof slots);
+  for (snp_slot& slot : slots) slot = no_slot;
   for (int s = 0; s < snp_table.snp_count; ++s) {
     const std::size_t length = std::strlen(snp_table.snp_name[s]);
     if (length == 0) continue; // no record names it

@@ -17,13 +17,14 @@ void index_snp_names();
 
 // A slot of the index: what the LD pair rewrite needs of a SNP in one
 // place, so that a record's loop reads one slot per name.
-// An empty slot is all zeros; a SNP's name is never empty, so its first
-// word is never 0.
+// An empty slot has a first name word of 0, which a SNP's never has as its
+// name is never empty, and a micro_shift of -1.
 struct snp_slot {
   std::uint64_t name_words[3]; // the name zero-padded to 24 bytes, little-endian
   std::int32_t snp;            // its index in snp_table
   // What weight_reference - snp_weight adds to an LD value, in millionths:
-  // 400000 for base_weight, 0 for gene_weight, -1 for any other weight.
+  // 400000 for base_weight, 0 for gene_weight, -1 for any other weight and
+  // for an empty slot.
   std::int32_t micro_shift;
 };
 inline bool is_empty(const snp_slot& slot) { return slot.name_words[0] == 0; }
@@ -57,18 +58,22 @@ inline std::uint64_t load_word(const char* p) {
 }
 
 // Per name length, the masks that keep a name's bytes in each of its three
-// words.
+// words. A name of 20 bytes or more keeps at least its first 20, so that
+// its key never equals a listed name's, whose 20th byte is 0.
 struct key_masks {
   std::uint64_t words[3];
 };
-constexpr std::array<key_masks, snp_name_size> make_key_masks() {
-  std::array<key_masks, snp_name_size> masks{};
-  for (std::size_t length = 0; length < snp_name_size; ++length) {
-    for (std::size_t byte = 0; byte < length; ++byte) masks[length].words[byte / 8] |= std::uint64_t{0xff} << (8 * (byte % 8));
+constexpr std::size_t max_key_length = record_reader::short_field_limit;
+constexpr std::array<key_masks, max_key_length + 1> make_key_masks() {
+  std::array<key_masks, max_key_length + 1> masks{};
+  for (std::size_t length = 0; length <= max_key_length; ++length) {
+    for (std::size_t byte = 0; byte < length && byte < sizeof(name_key); ++byte) {
+      masks[length].words[byte / 8] |= std::uint64_t{0xff} << (8 * (byte % 8));
+    }
   }
   return masks;
 }
-inline constexpr std::array<key_masks, snp_name_size> key_masks_by_length = make_key_masks();
+inline constexpr std::array<key_masks, max_key_length + 1> key_masks_by_length = make_key_masks();
 
 // The key of a name whose first 24 bytes may be read: three whole words,
 // each cut to the name's bytes in it.
@@ -88,18 +93,18 @@ static_assert(slot_count > 2 * max_snps);
 // bytes are found with a shift.
 static_assert(sizeof(snp_slot::name_words) == sizeof(name_key) && sizeof(snp_slot) == 32);
 inline snp_slot slots[slot_count];
-inline const snp_slot no_slot{};
+inline const snp_slot no_slot{{0, 0, 0}, 0, -1};
 
 inline bool holds(const snp_slot& slot, const name_key& key) {
   const std::uint64_t* words = slot.name_words;
   return ((words[0] ^ key.words[0]) | (words[1] ^ key.words[1]) | (words[2] ^ key.words[2])) == 0;
 }
 
-// The top bits of the sum of the words' products with odd constants: each
-// word's every byte moves them.
+// The top bits of the sum of the first two words' products with odd
+// constants: each of their bytes moves them. Names that differ only past
+// their 16th byte share a probe run, and are told apart by the key.
 inline std::uint32_t slot_of(const name_key& key) {
-  const std::uint64_t h = key.words[0] * 0x9E3779B97F4A7C15u + key.words[1] * 0xC2B2AE3D27D4EB4Fu +
-                          key.words[2] * 0x165667B19E3779F9u;
+  const std::uint64_t h = key.words[0] * 0x9E3779B97F4A7C15u + key.words[1] * 0xC2B2AE3D27D4EB4Fu;
   return static_cast<std::uint32_t>(h >> (64 - slot_bits));
 }
 
@@ -117,6 +122,6 @@ inline std::uint32_t find_slot(const name_key& key) {
 
 inline const snp_slot& find_padded_snp_slot(const char* name, std::size_t length) {
   using namespace snp_index_detail;
-  if (length >= snp_name_size) return no_slot;
+  if (length > max_key_length) return no_slot;
   return slots[find_slot(padded_key_of(name, length))];
 }
