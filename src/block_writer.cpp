@@ -15,7 +15,8 @@ bool output_block_in_use = false;
 } // namespace
 
 block_writer::block_writer(std::FILE* stream, const char* file_name)
-    : stream_(stream), file_name_(file_name), block_(output_block) {
+    : stream_(stream), file_name_(file_name), block_(output_block), block_end_(output_block + block_size),
+      next_(output_block) {
   if (output_block_in_use) throw std::logic_error("a second block_writer while one is writing");
   output_block_in_use = true;
 }
@@ -23,11 +24,11 @@ block_writer::block_writer(std::FILE* stream, const char* file_name)
 block_writer::~block_writer() { output_block_in_use = false; }
 
 void block_writer::flush() {
-  const std::size_t written = std::fwrite(block_, 1, used_, stream_);
-  if (written != used_ || std::fflush(stream_) != 0) {
+  const auto used = static_cast<std::size_t>(next_ - block_);
+  if (std::fwrite(block_, 1, used, stream_) != used || std::fflush(stream_) != 0) {
     throw conversion_error(exit_io_failure,
                            located_message(file_name_, 0, std::string("cannot write: ") +
                                                               std::strerror(errno)));
   }
-  used_ = 0;
+  next_ = block_;
 }

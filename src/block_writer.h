@@ -14,10 +14,10 @@ public:
 
   // Room for at least n bytes (n up to block_size); fill it, then commit.
   char* reserve(std::size_t n) {
-    if (block_size - used_ < n) flush();
-    return block_ + used_;
+    if (static_cast<std::size_t>(block_end_ - next_) < n) flush();
+    return next_;
   }
-  void commit(const char* end) { used_ = static_cast<std::size_t>(end - block_); }
+  void commit(char* end) { next_ = end; }
 
   // Hands everything buffered to the stream and flushes it; throws a
   // conversion_error when the stream fails.
@@ -28,6 +28,7 @@ public:
 private:
   std::FILE* stream_;
   const char* file_name_;
-  std::size_t used_ = 0;
   char* block_; // static storage: one writer writes at a time
+  char* block_end_;
+  char* next_; // where the next byte goes
 };
