@@ -258,12 +258,73 @@ constexpr fixed6_text_tables make_fixed6_text_tables() {
 }
 inline constexpr fixed6_text_tables fixed6_texts = make_fixed6_text_tables();
 
-// The same for micro below 2 * 10^6, from two table entries.
-inline char* write_micro_units_below_2(std::uint32_t micro, char* out) {
-  const std::uint64_t text = fixed6_texts.thousandths[micro / 1000] |
-                             std::uint64_t{fixed6_texts.three_digits[micro % 1000]} << 40;
-  std::memcpy(out, &text, sizeof text);
-  return out + sizeof text;
+// The text "u.dddddd" of micro millionths below 2 * 10^6, as a word, from
+// two table entries.
+inline std::uint64_t millionths_text(std::uint32_t micro) {
+  return fixed6_texts.thousandths[micro / 1000] | std::uint64_t{fixed6_texts.three_digits[micro % 1000]} << 40;
+}
+
+// "0.dddddd" plus one millionth, the last decimal's carry run through the
+// others by adding 0xc6 to each (so that only a digit above '9' carries)
+// on the byte-swapped word; false when it would carry into the whole
+// digit, at "0.999999".
+inline bool add_one_millionth(std::uint64_t& text) {
+  constexpr std::uint64_t decimal_tops = 0x0000808080808080u; // the six decimals, last first
+  std::uint64_t sum = __builtin_bswap64(text) + 0x0000c6c6c6c6c6c7u;
+  if ((sum >> 48 & 0xff) != '.') return false;
+  const std::uint64_t kept = sum & decimal_tops; // the decimals that did not carry over
+  sum -= (kept >> 7) * 0xc6;
+  sum |= ((kept ^ decimal_tops) >> 7) * '0'; // the ones that did are 0
+  text = __builtin_bswap64(sum);
+  return true;
+}
+
+// "u.dddddd" plus 0.4, for a whole digit u of '0' or '1': four added to the
+// first decimal, which carries into the whole digit from '6' on.
+inline std::uint64_t add_four_tenths(std::uint64_t text) {
+  const bool carries = (text >> 16 & 0xff) >= '6';
+  return text + (std::uint64_t{4} << 16) - (carries ? (std::uint64_t{10} << 16) - 1 : 0);
+}
+
+// Per text length n up to 16, the masks of its bytes in its first and its
+// second word.
+struct text_word_masks {
+  std::uint64_t front[17];
+  std::uint64_t back[17];
+};
+constexpr text_word_masks make_text_word_masks() {
+  text_word_masks masks{};
+  for (int n = 0; n <= 16; ++n) {
+    for (int i = 0; i < n; ++i) (i < 8 ? masks.front[n] : masks.back[n]) |= std::uint64_t{0xff} << (8 * (i % 8));
+  }
+  return masks;
+}
+inline constexpr text_word_masks text_masks = make_text_word_masks();
+
+// "0.ddd" with 1 to 14 decimals, rounded to six decimals as the text
+// "0.dddddd", when the rounding is clear as to_micro_units has it: the
+// decimals past the sixth, read to two, are not from 47 to 52 (a part
+// below a millionth not within 0.03 of a half). false otherwise. The
+// usual LD value's fast path: its rounding is its first 8 bytes, filled
+// up with '0's, or one millionth more; no number is made of it.
+//
+// The text's two words are taken as offsets from '0', 0 past the text, so
+// that a digit is a byte below 10: a byte's + 0x76 reaches 0x80 exactly when
+// it is 10 or more, and no byte carries into the next.
+inline bool round_fraction_text(const char* text, std::size_t length, std::uint64_t& rounded) {
+  if (length - 3 > 13) return false; // 3 to 16 bytes
+  const std::uint64_t front = (load_word(text) ^ zero_digits) & text_masks.front[length];
+  const std::uint64_t back = (load_word(text + 8) ^ zero_digits) & text_masks.back[length];
+  constexpr std::uint64_t point = std::uint64_t{'.' ^ '0'} << 8;
+  constexpr std::uint64_t tops = 0x8080808080808080u;
+  const std::uint64_t digits = front ^ point;
+  if ((front & 0xffff) != point || ((digits + 0x7676767676767676u) | digits | (back + 0x7676767676767676u) | back) & tops) {
+    return false;
+  }
+  const std::uint64_t below = (back & 0xff) * 10 + (back >> 8 & 0xff); // two decimals past the sixth
+  if (below - 47 <= 52 - 47) return false;
+  rounded = front ^ zero_digits;
+  return below < 47 || add_one_millionth(rounded);
 }
 
 } // namespace decimal_words

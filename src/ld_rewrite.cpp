@@ -52,12 +52,20 @@ float to_ld_value(record_reader& reader, std::string_view text) {
   return 0;
 }
 
-// The usual record's LD value, in millionths, when both lines' values can
-// be had from its digits alone; see rewrite_ld_pairs.
-[[gnu::always_inline]] inline bool to_micro_units(std::string_view text, const listed_snp& a, const listed_snp& b, std::uint32_t& micro) {
+// The usual record's LD value rounded to six decimals, as the text
+// "u.dddddd", when both lines' values can be had from its digits alone;
+// see rewrite_record.
+[[gnu::always_inline]] inline bool round_ld_text(std::string_view text, const listed_snp& a, const listed_snp& b,
+                                                 std::uint64_t& rounded) {
+  if ((a.slot->micro_shift | b.slot->micro_shift) < 0) return false;
+  if (decimal_words::round_fraction_text(text.data(), text.size(), rounded)) return true;
   decimal_words::decimal_value value;
-  return (a.slot->micro_shift | b.slot->micro_shift) >= 0 &&
-         decimal_words::read_decimal(text.data(), text.size(), value) && decimal_words::to_micro_units(value, micro);
+  std::uint32_t micro;
+  if (!decimal_words::read_decimal(text.data(), text.size(), value) || !decimal_words::to_micro_units(value, micro)) {
+    return false;
+  }
+  rounded = decimal_words::millionths_text(micro);
+  return true;
 }
 
 // The name is copied from its index slot, all 24 bytes at once: the bytes
@@ -86,21 +94,20 @@ char* write_pair(char* out, const listed_snp& a, const listed_snp& b, double a_t
   return out;
 }
 
-// The same from the LD value in millionths.
-[[gnu::always_inline]] inline char* write_pair(char* out, const listed_snp& a, const listed_snp& b, std::uint32_t micro) {
+// The same from the LD value's rounded text: a line's value is that text,
+// or that text plus 0.4 when its second SNP has base_weight.
+[[gnu::always_inline]] inline char* write_pair(char* out, const listed_snp& a, const listed_snp& b,
+                                               std::uint64_t rounded) {
+  const std::uint64_t raised = decimal_words::add_four_tenths(rounded);
+  const std::uint64_t a_to_b = b.slot->micro_shift != 0 ? raised : rounded;
+  const std::uint64_t b_to_a = a.slot->micro_shift != 0 ? raised : rounded;
   out = write_names(out, a, b);
-  const char* const value_text = out;
-  out = decimal_words::write_micro_units_below_2(micro + static_cast<std::uint32_t>(b.slot->micro_shift), out);
-  *out++ = '\n';
-  out = write_names(out, b, a);
-  if (a.slot->micro_shift == b.slot->micro_shift) {
-    std::memmove(out, value_text, 8);
-    out += 8;
-  } else {
-    out = decimal_words::write_micro_units_below_2(micro + static_cast<std::uint32_t>(a.slot->micro_shift), out);
-  }
-  *out++ = '\n';
-  return out;
+  std::memcpy(out, &a_to_b, sizeof a_to_b);
+  out[sizeof a_to_b] = '\n';
+  out = write_names(out + sizeof a_to_b + 1, b, a);
+  std::memcpy(out, &b_to_a, sizeof b_to_a);
+  out[sizeof b_to_a] = '\n';
+  return out + sizeof b_to_a + 1;
 }
 
 constexpr std::size_t max_line_length = 2 * sizeof(snp_slot::name_words) + max_fixed6_length + 3;
@@ -122,8 +129,8 @@ template <bool whole, typename Fields>
   // and is never negative. When that exact sum in millionths is not
   // within 0.03 of a half, rounding the value to six decimals gives
   // the sum rounded to millionths, which the shortcut writes.
-  std::uint32_t micro;
-  if (to_micro_units(ld_text, a, b, micro)) {
+  std::uint64_t rounded;
+  if (round_ld_text(ld_text, a, b, rounded)) {
     // Both SNPs were found (an empty slot has no shift) and the value
     // read; a line taken whole was read to its end without a problem.
     if (whole) {
@@ -131,7 +138,7 @@ template <bool whole, typename Fields>
     } else {
       reader.end_record();
     }
-    writer.commit(write_pair(out, a, b, micro));
+    writer.commit(write_pair(out, a, b, rounded));
     return;
   }
   const double ld_value = to_ld_value(reader, ld_text);
