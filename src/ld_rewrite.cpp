@@ -58,14 +58,8 @@ float to_ld_value(record_reader& reader, std::string_view text) {
 [[gnu::always_inline]] inline bool round_ld_text(std::string_view text, const listed_snp& a, const listed_snp& b,
                                                  std::uint64_t& rounded) {
   if ((a.slot->micro_shift | b.slot->micro_shift) < 0) return false;
-  if (decimal_words::round_fraction_text(text.data(), text.size(), rounded)) return true;
-  decimal_words::decimal_value value;
-  std::uint32_t micro;
-  if (!decimal_words::read_decimal(text.data(), text.size(), value) || !decimal_words::to_micro_units(value, micro)) {
-    return false;
-  }
-  rounded = decimal_words::millionths_text(micro);
-  return true;
+  return decimal_words::round_fraction_text(text.data(), text.size(), rounded) ||
+         decimal_words::round_scaled_fraction_text(text.data(), text.size(), rounded);
 }
 
 // The name is copied from its index slot, all 24 bytes at once: the bytes

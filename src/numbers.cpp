@@ -35,6 +35,18 @@ char* write_digits(std::uint64_t n, char* out) {
   return out;
 }
 
+// The 8 decimal digits of n < 10^8 as text, the first in the lowest byte
+// (little-endian): each step splits every lane of the word into two lanes of
+// half the width, by multiplications that cannot carry from lane to lane.
+std::uint64_t eight_digits_text(std::uint64_t n) {
+  std::uint64_t x = n / 10000 | (n % 10000) << 32;                       // 2 lanes of 4 digits
+  const std::uint64_t hundreds = (x * 5243 >> 19) & 0x0000007f0000007fu; // x / 100, for x < 43699
+  x = hundreds | (x - hundreds * 100) << 16;                               // 4 lanes of 2 digits
+  const std::uint64_t tens = (x * 103 >> 10) & 0x000f000f000f000fu;      // x / 10, for x < 179
+  x = tens | (x - tens * 10) << 8;                                         // 8 lanes of 1 digit
+  return x | zero_digits;
+}
+
 // The usual LD value, a short plain decimal such as "0.8716215" or "2.5e-3",
 // as a mantissa below 2^53 and a power of ten up to 22.
 bool read_short_decimal(const char* first, const char* last, bool negative, float& value) {
@@ -149,7 +161,15 @@ char* format_fixed6(double value, char* out) {
   if (!(a < 4e9)) return format_large_fixed6(value, out);
   if (std::signbit(value)) *out++ = '-';
   const std::uint64_t micro = round_micro_units(a);
-  if (micro < 10000000) return write_micro_units(micro, out); // below 10, nearly every value written
+  if (micro < 10000000) {
+    // Nearly every value written is below 10: micro's 8 digits are '0', the
+    // one whole digit and the six decimals, so the whole digit moved into
+    // the '0's place and the point into its own gives the text at once.
+    const std::uint64_t digits = eight_digits_text(micro);
+    const std::uint64_t text = (digits >> 8 & 0xff) | std::uint64_t{'.'} << 8 | (digits & ~std::uint64_t{0xffff});
+    std::memcpy(out, &text, sizeof text);
+    return out + sizeof text;
+  }
   out = write_digits(micro / 1000000, out);
   *out++ = '.';
   const std::uint64_t decimals = eight_digits_text(micro % 1000000) >> 16; // its last 6 digits

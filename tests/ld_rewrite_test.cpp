@@ -79,7 +79,9 @@ TEST(RewriteLdPairs, AgreesWithTheDoubleArithmeticAtTheRoundingEdges) {
       "1.0e-00", "1.5e-16", "9.99999999999999e-07", "5.00000000000001e-07", "4.99999999999999e-07",
       "1.2345647e-01", "1.2345653e-01", "6.4e-05", "0.4000005", "0.6000005", "0.5999995",
       // rounding up carries through nines
-      "0.0999999999", "0.19999953", "0.00999953", "0.59999999", "0.099999539"};
+      "0.0999999999", "0.19999953", "0.00999953", "0.59999999", "0.099999539",
+      // exponents that move every digit, or none, past the sixth decimal
+      "3.76171E-05", "4.7e-00", "0.5e-03", "1.2e-10", "9.9e-09", "5.4e-07", "9.99999999e-01", "1.0e-99"};
   // Random values of 7 to 14 decimals whose part below a millionth is near
   // a half, some with an exponent.
   std::mt19937_64 random(7);
