@@ -101,10 +101,11 @@ inline bool holds(const snp_slot& slot, const name_key& key) {
 }
 
 // The top bits of the sum of the first two words' products with odd
-// constants: each of their bytes moves them. Names that differ only past
+// constants: each of their bytes moves them. The constants fit in 32 bits,
+// so that each product is one instruction. Names that differ only past
 // their 16th byte share a probe run, and are told apart by the key.
 inline std::uint32_t slot_of(const name_key& key) {
-  const std::uint64_t h = key.words[0] * 0x9E3779B97F4A7C15u + key.words[1] * 0xC2B2AE3D27D4EB4Fu;
+  const std::uint64_t h = key.words[0] * 0x7F4A7C15u + key.words[1] * 0x27D4EB4Fu;
   return static_cast<std::uint32_t>(h >> (64 - slot_bits));
 }
 
