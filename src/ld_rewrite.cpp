@@ -36,10 +36,13 @@ constexpr std::size_t max_name_length = snp_name_size - 1;
                           : "LD value is not a decimal number: " + quoted(text.data(), text.size()));
 }
 
-// Forced inline: left to itself the compiler makes it a call, which costs
-// 37 instructions a record.
+// A name of a line read whole is followed by its blank there, as the
+// padded lookup wants it. Forced inline: left to itself the compiler makes
+// it a call, which costs 37 instructions a record.
+template <bool whole>
 [[gnu::always_inline]] inline listed_snp find_listed_snp(record_reader& reader, std::string_view name) {
-  const snp_slot& slot = find_padded_snp_slot(name.data(), name.size());
+  const snp_slot& slot =
+      whole ? find_padded_snp_slot(name.data(), name.size()) : find_snp_slot(name.data(), name.size());
   if (is_empty(slot)) note_missing_snp(reader, name);
   return {&slot, name.size()};
 }
@@ -62,19 +65,15 @@ float to_ld_value(record_reader& reader, std::string_view text) {
          decimal_words::round_scaled_fraction_text(text.data(), text.size(), rounded);
 }
 
-// The name is copied from its index slot, all 24 bytes at once: the bytes
-// past the name land where the rest of the line goes.
+// The name and its blank are copied from the index slot, all 24 bytes at
+// once: the bytes past them land where the rest of the line goes.
 char* write_name(char* out, const listed_snp& snp) {
   std::memcpy(out, snp.slot->name_words, sizeof snp.slot->name_words);
-  return out + snp.length;
+  return out + snp.length + 1;
 }
 
 char* write_names(char* out, const listed_snp& first, const listed_snp& second) {
-  out = write_name(out, first);
-  *out++ = ' ';
-  out = write_name(out, second);
-  *out++ = ' ';
-  return out;
+  return write_name(write_name(out, first), second);
 }
 
 // Both lines of the pair, "a b a_to_b" and "b a b_to_a".
@@ -111,8 +110,8 @@ constexpr std::size_t max_line_length = 2 * sizeof(snp_slot::name_words) + max_f
 // a line read field by field, so that neither tests which it is.
 template <bool whole, typename Fields>
 [[gnu::always_inline]] inline void rewrite_record(record_reader& reader, block_writer& writer, Fields next_field) {
-  const listed_snp a = find_listed_snp(reader, next_field(0));
-  const listed_snp b = find_listed_snp(reader, next_field(1));
+  const listed_snp a = find_listed_snp<whole>(reader, next_field(0));
+  const listed_snp b = find_listed_snp<whole>(reader, next_field(1));
   const std::string_view ld_text = next_field(2);
   char* const out = writer.reserve(2 * max_line_length);
   // The shortcut of the usual record: an LD value t below 1 with up to 14

@@ -11,27 +11,14 @@ using namespace snp_index_detail;
 
 namespace {
 
-// The bytes name[from .. length-1], at most 8, as the low bytes of a word
-// (little-endian), read without touching a byte past the name: a name of 8
-// bytes or more is read with a word that ends at its last byte.
-std::uint64_t tail_word(const char* name, std::size_t from, std::size_t length) {
-  if (length <= from) return 0;
-  const std::size_t count = length - from;
-  if (length >= 8) return load_word(name + length - 8) >> (8 * (8 - count));
-  std::uint64_t word = 0;
-  for (std::size_t i = count; i-- > 0;) word = word << 8 | static_cast<unsigned char>(name[from + i]);
-  return word;
-}
-
-// The same key as padded_key_of, for a name whose bytes past its end may
-// not be read.
+// The key of a name of fewer than snp_name_size bytes, from a copy of it
+// followed by a blank.
 name_key key_of(const char* name, std::size_t length) {
-  if (length < 8) return {{tail_word(name, 0, length), 0, 0}};
-  if (length < 16) return {{load_word(name), tail_word(name, 8, length), 0}};
-  return {{load_word(name), load_word(name + 8), tail_word(name, 16, length)}};
+  char text[sizeof(name_key) + 8] = {};
+  std::memcpy(text, name, length);
+  text[length] = ' ';
+  return padded_key_of(text, length);
 }
-
-int snp_in(std::uint32_t slot) { return is_empty(slots[slot]) ? snp_table.snp_count : slots[slot].snp; }
 
 std::int32_t micro_shift_of(double weight) {
   static_assert(weight_reference - base_weight == 0.4 && weight_reference - gene_weight == 0);
@@ -55,13 +42,17 @@ void index_snp_names() {
   }
 }
 
+const snp_slot& find_snp_slot(const char* name, std::size_t length) {
+  if (length >= snp_name_size) return no_slot;
+  return slots[find_slot(key_of(name, length))];
+}
+
 int find_snp(const char* name, std::size_t length) {
-  if (length >= snp_name_size) return snp_table.snp_count;
-  return snp_in(find_slot(key_of(name, length)));
+  const snp_slot& slot = find_snp_slot(name, length);
+  return is_empty(slot) ? snp_table.snp_count : slot.snp;
 }
 
 int find_padded_snp(const char* name, std::size_t length) {
-  if (length >= snp_name_size) return snp_table.snp_count;
-  return snp_in(find_slot(padded_key_of(name, length)));
+  const snp_slot& slot = find_padded_snp_slot(name, length);
+  return is_empty(slot) ? snp_table.snp_count : slot.snp;
 }
-

@@ -20,7 +20,9 @@ void index_snp_names();
 // An empty slot has a first name word of 0, which a SNP's never has as its
 // name is never empty, and a micro_shift of -1.
 struct snp_slot {
-  std::uint64_t name_words[3]; // the name zero-padded to 24 bytes, little-endian
+  // The name and a blank, as an output line holds it, zero-padded to 24
+  // bytes, little-endian.
+  std::uint64_t name_words[3];
   std::int32_t snp;            // its index in snp_table
   // What weight_reference - snp_weight adds to an LD value, in millionths:
   // 400000 for base_weight, 0 for gene_weight, -1 for any other weight and
@@ -33,23 +35,27 @@ inline bool is_empty(const snp_slot& slot) { return slot.name_words[0] == 0; }
 // byte, or snp_count when there is none.
 int find_snp(const char* name, std::size_t length);
 
-// The same, for a name whose first 24 bytes may be read even past its end,
-// as a record_reader field's: its key is read a whole word at a time.
+// The same, for a name followed by a blank whose first 24 bytes may be
+// read even past its end, as a field of a record_reader's line read whole:
+// its key is read a whole word at a time.
 int find_padded_snp(const char* name, std::size_t length);
 
-// The slot of that SNP, or an empty slot when there is none; defined below.
+// The slot of that SNP, or an empty slot when there is none: for any name,
+// and for a name as find_padded_snp takes it (defined below).
+const snp_slot& find_snp_slot(const char* name, std::size_t length);
 inline const snp_slot& find_padded_snp_slot(const char* name, std::size_t length);
 
 // The index itself. The lookup is inline: the LD pair loop runs it twice a
 // record, and as calls it took 21 instructions a record more.
 namespace snp_index_detail {
 
-// A name zero-padded to three words: two names are equal exactly when their
-// keys are, as names hold no NUL byte.
+// A name and a blank after it, zero-padded to three words: two names are
+// equal exactly when their keys are, as names hold no NUL byte and no
+// blank.
 struct name_key {
   std::uint64_t words[3];
 };
-static_assert(sizeof(name_key) >= snp_name_size);
+static_assert(sizeof(name_key) >= snp_name_size + 1);
 
 inline std::uint64_t load_word(const char* p) {
   std::uint64_t word;
@@ -57,13 +63,14 @@ inline std::uint64_t load_word(const char* p) {
   return word;
 }
 
-// Per name length, the masks that keep a name's bytes in each of its three
-// words. A name of 20 bytes or more keeps at least its first 20, so that
-// its key never equals a listed name's, whose 20th byte is 0.
+// Per key length, the masks that keep a key's bytes in each of its three
+// words. The key of a name of 20 bytes or more keeps at least its first 21
+// bytes, none of them 0, so that it never equals a listed name's key, whose
+// 21st byte is 0.
 struct key_masks {
   std::uint64_t words[3];
 };
-constexpr std::size_t max_key_length = record_reader::short_field_limit;
+constexpr std::size_t max_key_length = record_reader::short_field_limit + 1;
 constexpr std::array<key_masks, max_key_length + 1> make_key_masks() {
   std::array<key_masks, max_key_length + 1> masks{};
   for (std::size_t length = 0; length <= max_key_length; ++length) {
@@ -75,10 +82,10 @@ constexpr std::array<key_masks, max_key_length + 1> make_key_masks() {
 }
 inline constexpr std::array<key_masks, max_key_length + 1> key_masks_by_length = make_key_masks();
 
-// The key of a name whose first 24 bytes may be read: three whole words,
-// each cut to the name's bytes in it.
+// The key of a name followed by a blank whose first 24 bytes may be read:
+// three whole words, each cut to the key's bytes in it.
 inline name_key padded_key_of(const char* name, std::size_t length) {
-  const key_masks& mask = key_masks_by_length[length];
+  const key_masks& mask = key_masks_by_length[length + 1];
   return {{load_word(name) & mask.words[0], load_word(name + 8) & mask.words[1],
            load_word(name + 16) & mask.words[2]}};
 }
@@ -123,6 +130,6 @@ inline std::uint32_t find_slot(const name_key& key) {
 
 inline const snp_slot& find_padded_snp_slot(const char* name, std::size_t length) {
   using namespace snp_index_detail;
-  if (length > max_key_length) return no_slot;
+  if (length >= max_key_length) return no_slot;
   return slots[find_slot(padded_key_of(name, length))];
 }

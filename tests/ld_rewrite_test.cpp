@@ -177,13 +177,13 @@ TEST(FindSnp, FindsEveryNameOfAFullTable) {
   for (int s = 0; s < max_snps; ++s) {
     const int first = static_cast<int>(std::find(names.begin(), names.end(), names[s]) - names.begin());
     ASSERT_EQ(find_snp(names[s].c_str(), names[s].size()), first) << names[s];
-    // The padded lookup, with the next name's bytes past the end.
-    const std::string padded = names[s] + names[(s + 1) % max_snps] + std::string(24, 'z');
+    // The padded lookup, with the blank and the next name's bytes past the end.
+    const std::string padded = names[s] + " " + names[(s + 1) % max_snps] + std::string(24, 'z');
     ASSERT_EQ(find_padded_snp(padded.data(), names[s].size()), first) << names[s];
     const std::string longer = names[s] + "z";
     if (std::find(names.begin(), names.end(), longer) == names.end()) {
       ASSERT_EQ(find_snp(longer.c_str(), longer.size()), max_snps) << longer;
-      ASSERT_EQ(find_padded_snp((longer + std::string(24, 'y')).data(), longer.size()), max_snps) << longer;
+      ASSERT_EQ(find_padded_snp((longer + " " + std::string(24, 'y')).data(), longer.size()), max_snps) << longer;
     }
   }
 }
