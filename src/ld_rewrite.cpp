@@ -125,17 +125,17 @@ template <bool whole, typename Fields>
   std::uint64_t rounded;
   if (round_ld_text(ld_text, a, b, rounded)) {
     // Both SNPs were found (an empty slot has no shift) and the value
-    // read; a line taken whole was read to its end without a problem.
-    if (whole) {
-      reader.end_short_record();
-    } else {
-      reader.end_record();
-    }
+    // read: a line read whole has no problem to report.
+    if (!whole) reader.end_record();
     writer.commit(write_pair(out, a, b, rounded));
     return;
   }
   const double ld_value = to_ld_value(reader, ld_text);
-  reader.end_record();
+  if (whole) {
+    reader.end_short_record();
+  } else {
+    reader.end_record();
+  }
   const double a_to_b = weight_reference - (snp_table.snp_weight[b.slot->snp] - ld_value);
   const double b_to_a = weight_reference - (snp_table.snp_weight[a.slot->snp] - ld_value);
   writer.commit(write_pair(out, a, b, a_to_b, b_to_a));

@@ -27,7 +27,10 @@ constexpr std::array<unsigned char, 256> byte_classes = make_byte_classes();
 inline unsigned char class_of(char c) { return byte_classes[static_cast<unsigned char>(c)]; }
 
 // Shared by all readers: one reader reads at a time.
-char input_block[record_reader::block_size + record_reader::block_padding];
+// The block, behind line_window bytes of room, so that the place
+// line_window bytes before the data's end always lies in the array.
+char input_storage[record_reader::line_window + record_reader::block_size + record_reader::block_padding];
+char* const input_block = input_storage + record_reader::line_window;
 // A field that runs over the end of the block is gathered here.
 char long_field[record_reader::max_field_length + 1];
 static_assert(sizeof long_field >= record_reader::field_window);
@@ -37,7 +40,7 @@ bool input_block_in_use = false;
 
 record_reader::record_reader(std::FILE* stream, const char* file_name, int fields_per_record)
     : stream_(stream), file_name_(file_name), fields_per_record_(fields_per_record),
-      pos_(input_block), end_(input_block) {
+      pos_(input_block), end_(input_block), last_window_(input_storage) {
   if (input_block_in_use) throw std::logic_error("a second record_reader while one is reading");
   input_block_in_use = true;
   *end_ = '\0';
@@ -71,6 +74,7 @@ bool record_reader::refill() {
   pos_ = input_block;
   end_ = input_block + got;
   *end_ = '\0';
+  last_window_ = end_ - line_window;
   if (at_start_) {
     at_start_ = false;
     if (got >= 3 && std::memcmp(input_block, "\xef\xbb\xbf", 3) == 0) pos_ += 3;

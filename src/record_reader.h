@@ -13,6 +13,7 @@
 #error "the word-wise field scan assumes a little-endian machine"
 #endif
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -75,15 +76,17 @@ public:
   }
 
   // A shortcut for a whole record, tried before read_field: when the line
-  // from here is its count fields of 1 to short_field_limit bytes each,
-  // parted by one blank and ended by LF, all within the next line_window
-  // bytes of the block, sets fields[] to them and leaves the reader at the
-  // LF, as read_field would; otherwise returns false and reads nothing.
-  // The fields then lie in the block, with their field_window. Their
-  // lengths are the caller's to check, with note_too_long.
+  // from here is its count fields (the reader's count) of 1 to
+  // short_field_limit bytes each, parted by one blank and ended by LF, all
+  // within the next line_window bytes of the block, sets fields[] to them
+  // and moves past the LF; end the record with end_short_record. Otherwise
+  // returns false and reads nothing. The fields then lie in the block, with
+  // their field_window, and a blank after each but the last. Their lengths
+  // are the caller's to check, with note_too_long.
   template <int count>
   bool read_short_fields(std::string_view (&fields)[count]) {
-    if (count != fields_per_record_ || end_ - pos_ < static_cast<std::ptrdiff_t>(line_window)) return false;
+    assert(count == fields_per_record_);
+    if (pos_ > last_window_) return false;
     const char* const line = pos_;
     // The bits past the window are set, so that every field has an end. An
     // end past the window makes a field too long, or is the true line end,
@@ -102,7 +105,8 @@ public:
       start = end + 1;
     }
     if (lengths_less_one >= short_field_limit || ends != usual_field_ends<count>()) return false;
-    pos_ += start - 1;
+    pos_ += start;
+    ++next_line_;
     fields_read_ = count;
     return true;
   }
@@ -130,11 +134,10 @@ public:
     if (problem_.empty()) problem_ = what;
   }
 
-  // Moves past the line end of a record that read_short_fields took whole,
-  // when no problem was noted.
+  // Ends a record that read_short_fields took whole: reports a noted
+  // problem.
   void end_short_record() {
-    ++pos_;
-    ++next_line_;
+    if (!problem_.empty()) fail(problem_);
   }
 
   // Requires the record's line to end here, then reports a noted problem.
@@ -237,4 +240,5 @@ private:
   std::string problem_;
   char* pos_; // in the static block, which holds block_size bytes and block_padding
   char* end_;
+  char* last_window_; // the last place with line_window bytes of the block after it
 };
