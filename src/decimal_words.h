@@ -88,21 +88,34 @@ inline bool add_one_millionth(std::uint64_t& text) {
 }
 
 // "u.dddddd" plus 0.4, for a whole digit u of '0' or '1': four added to the
-// first decimal, which carries into the whole digit from '6' on.
+// first decimal, which carries into the whole digit from '6' on; what is
+// added, by first decimal, comes from a table.
+struct four_tenths_table {
+  std::uint64_t by_first_decimal[10];
+};
+constexpr four_tenths_table make_four_tenths_table() {
+  four_tenths_table table{};
+  constexpr std::uint64_t four = std::uint64_t{4} << 16;
+  for (int d = 0; d < 10; ++d) table.by_first_decimal[d] = d < 6 ? four : four - (std::uint64_t{10} << 16) + 1;
+  return table;
+}
+inline constexpr four_tenths_table four_tenths = make_four_tenths_table();
 inline std::uint64_t add_four_tenths(std::uint64_t text) {
-  const bool carries = (text >> 16 & 0xff) >= '6';
-  return text + (std::uint64_t{4} << 16) - (carries ? (std::uint64_t{10} << 16) - 1 : 0);
+  return text + four_tenths.by_first_decimal[(text >> 16 & 0xff) - '0'];
 }
 
 // The rounding to six decimals of a value below 1, when it is clear: the
 // two decimals past the sixth are not from 47 to 52, so that the value's
 // part below a millionth is not within 0.03 of a half. six is the text
-// "0.dddddd" of the first six as offsets from '0'; the rounding is that
-// text, or one millionth more.
+// "0.dddddd" of the first six as offsets from '0', below the next two as a
+// word with the first in its low byte; the rounding is that text, or one
+// millionth more.
 inline bool round_six_decimals(std::uint64_t six, std::uint64_t below, std::uint64_t& rounded) {
-  if (below - 47 <= 52 - 47) return false;
+  // The two digits as first * 256 + second, which orders them as numbers.
+  const std::uint32_t two = __builtin_bswap16(static_cast<std::uint16_t>(below));
+  if (two - 0x0407 <= 0x0502 - 0x0407) return false;
   rounded = six ^ zero_digits;
-  return below < 47 || add_one_millionth(rounded);
+  return two < 0x0407 || add_one_millionth(rounded);
 }
 
 // The usual LD value's fast path: "0.ddd" with 1 to 14 decimals rounded to
@@ -112,7 +125,7 @@ inline bool round_fraction_text(const char* text, std::size_t length, std::uint6
   if (length - 3 > 13) return false; // 3 to 16 bytes
   const digit_words words = read_digit_words(text, length);
   if ((words.front & 0xffff) != point_offset || !are_digits_but_point(words)) return false; // "0." first
-  return round_six_decimals(words.front, (words.back & 0xff) * 10 + (words.back >> 8 & 0xff), rounded);
+  return round_six_decimals(words.front, words.back, rounded);
 }
 
 // The same for "d.ddd" with a negative exponent ("3.76171e-05"), of 20
@@ -125,7 +138,7 @@ inline bool round_scaled_fraction_text(const char* text, std::size_t length, std
   if ((words.front & 0xff00) != point_offset || !are_digits_but_point(words)) return false;
   const std::uint64_t digits = (words.front & 0xff) | (words.front >> 16) << 8 | words.back << 56; // without the point
   const std::uint64_t decimals = exponent <= 8 ? digits << (8 * (exponent - 1)) : 0;
-  return round_six_decimals(point_offset | decimals << 16, (decimals >> 48 & 0xff) * 10 + (decimals >> 56), rounded);
+  return round_six_decimals(point_offset | decimals << 16, decimals >> 48, rounded);
 }
 
 // The 8 digits of a word of offsets from '0', the first in the lowest
