@@ -44,6 +44,9 @@ bool line_reader::next_line(std::string_view& line) {
   ++line_number_;
   if (length > 0 && start[length - 1] == '\r') --length;
   line = std::string_view(start, length);
+  // A UTF-8 byte-order mark at the very start of the file, as Windows
+  // editors write it, is not part of the first line.
+  if (line_number_ == 1 && line.substr(0, 3) == "\xef\xbb\xbf") line.remove_prefix(3);
   if (line.find('\0') != std::string_view::npos) fail("NUL byte in the input");
   return true;
 }

@@ -14,7 +14,8 @@ public:
   line_reader(byte_source& source, const char* file_name);
 
   // The next line without its LF or CR LF, valid until the next call;
-  // false at the end of the file.
+  // false at the end of the file. A UTF-8 byte-order mark at the start of
+  // the file is skipped.
   bool next_line(std::string_view& line);
 
   // Throws a bad-input conversion_error located at the current line.

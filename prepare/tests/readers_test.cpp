@@ -250,6 +250,14 @@ TEST(GeneAnnotationTest, BedStartsMoveToOneBased) {
   EXPECT_EQ(result.output, "GENE1 . . 1 100\n. . . 1000 2000\nG3 . . 2147483646 2147483647\nG4 . . 11 20\n");
 }
 
+// A file saved by a Windows editor starts with a UTF-8 byte-order mark,
+// which must not hide its first gene's chromosome.
+TEST(GeneAnnotationTest, AByteOrderMarkIsSkipped) {
+  EXPECT_EQ(read_genes("\xef\xbb\xbf" "chr9\t0\t100\tGENE1\n", annotation_format::bed).output, "GENE1 . . 1 100\n");
+  EXPECT_EQ(read_genes("\xef\xbb\xbf" "9\tx\tgene\t5\t9\t.\t+\t.\tgene_id \"G\";\n", annotation_format::gtf).output,
+            "G . . 5 9\n");
+}
+
 TEST(GeneAnnotationTest, RejectsBrokenRecords) {
   struct {
     std::string text;
