@@ -110,9 +110,9 @@ public:
     fields_read_ = count;
     return true;
   }
-  // Every line of three fields up to 15 bytes fits. A power of two, so that
-  // all lengths are checked at once.
+  // A power of two, so that all field lengths are checked at once.
   static constexpr std::size_t short_field_limit = 32;
+  // Every line of three fields of up to 15 bytes fits.
   static constexpr std::size_t line_window = 48;
   static_assert((short_field_limit & (short_field_limit - 1)) == 0);
 
