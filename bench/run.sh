@@ -23,7 +23,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j2 --target weighted_ld weighted_ld_prepare generate_ld_data reference_weighted_ld >/dev/null
 
 program=$build/weighted_ld
-literal=$build/tests/reference_weighted_ld
+literal=$build/src/weighted_ld/tests/reference_weighted_ld
 peer="mawk -f $root/bench/peer.awk chr9_raw_processed.txt chr9_gene_processed.txt chr9_LD_unweighted.txt"
 floor="cat chr9_LD_unweighted.txt >/dev/null; cat output_sized.txt >floor_output.txt"
 
@@ -32,7 +32,7 @@ make_set() { # name pairs [genes]
   if [ ! -s "$dir/chr9_LD_unweighted.txt" ] || [ "$(wc -l <"$dir/chr9_LD_unweighted.txt")" != "$2" ] ||
     [ "$(wc -l <"$dir/chr9_gene_processed.txt")" != "$genes" ]; then
     mkdir -p "$dir"
-    (cd "$dir" && "$build/tests/generate_ld_data" --seed 1 --snps 2000 --genes "$genes" --pairs "$2")
+    (cd "$dir" && "$build/src/weighted_ld/tests/generate_ld_data" --seed 1 --snps 2000 --genes "$genes" --pairs "$2")
   fi
   (cd "$dir" && "$program" && cp chr9_LD_processed.txt output_sized.txt)
 }

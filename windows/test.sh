@@ -96,7 +96,7 @@ run_cases() {
   # Generated input of every well-formed shape, against the Linux build.
   rm -f "$work"/chr9_*
   for seed in 21 22; do
-    (cd "$work" && "$root/build/tests/generate_ld_data" --tricky --seed $seed --snps 1500 --genes 500 --pairs 50000 &&
+    (cd "$work" && "$root/build/src/weighted_ld/tests/generate_ld_data" --tricky --seed $seed --snps 1500 --genes 500 --pairs 50000 &&
       "$root/build/weighted_ld" && crlf <chr9_LD_processed.txt >linux_expected)
     check "generated tricky data, seed $seed" 0 "" "$work/linux_expected"
   done

@@ -2,7 +2,7 @@
 # The README's walkthrough: its block must be examples/walkthrough.sh as it
 # stands, and the script must run and print the network's size.
 #
-#   prepare/tests/walkthrough_test.sh SOURCE_DIR BUILD_DIR
+#   src/weighted_ld_prepare/tests/walkthrough_test.sh SOURCE_DIR BUILD_DIR
 #
 # Exits 77 (skipped) after the comparison when plink1.9 or networkx is missing.
 set -euo pipefail

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "gene_weighting.h"
-#include "ld_rewrite.h"
 #include "tables.h"
 
 using namespace snp_index_detail;

@@ -9,7 +9,7 @@
 #include "conversion_error.h"
 #include "line_reader.h"
 #include "position_text.h"
-#include "tables.h"
+#include "weighted_ld_files.h"
 
 namespace {
 

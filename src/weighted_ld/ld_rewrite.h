@@ -3,8 +3,6 @@
 
 #include <cstdio>
 
-constexpr double weight_reference = 0.8;
-
 // Streams "name_a name_b ld_value" records into two lines each,
 // "name_a name_b value" and "name_b name_a value", where each value is
 // weight_reference - (weight of the line's second SNP - ld_value).

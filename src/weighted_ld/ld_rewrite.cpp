@@ -8,6 +8,7 @@
 #include "conversion_error.h"
 #include "numbers.h"
 #include "record_reader.h"
+#include "gene_weighting.h"
 #include "snp_index.h"
 #include "tables.h"
 

@@ -5,11 +5,11 @@
 
 #include "bim_file.h"
 #include "conversion_error.h"
-#include "conversion_run.h"
 #include "gene_annotation.h"
 #include "input_file.h"
 #include "ld_table.h"
 #include "output_set.h"
+#include "weighted_ld_files.h"
 
 namespace {
 

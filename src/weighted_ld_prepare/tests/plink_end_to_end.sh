@@ -5,7 +5,7 @@
 # GENCODE-style GTF and the same genes as BED; then every line weighted_ld
 # writes is checked against a plain reading of PLINK's table.
 #
-#   prepare/tests/plink_end_to_end.sh PREPARE_PROGRAM WEIGHTED_LD_PROGRAM
+#   src/weighted_ld_prepare/tests/plink_end_to_end.sh PREPARE_PROGRAM WEIGHTED_LD_PROGRAM
 #
 # Exits 77 (skipped) when plink1.9 is not installed.
 set -euo pipefail

@@ -4,11 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-constexpr int max_snps = 2000;
-// Every annotated gene of any human chromosome fits, with room to spare.
-constexpr int max_genes = 100000;
-// A SNP name slot: at most 19 bytes and the terminator.
-constexpr int snp_name_size = 20;
+#include "weighted_ld_files.h"
 
 // Parallel columns indexed by the SNP's 0-based order in the SNP list file.
 // Slots at snp_count and above stay all zeros.

@@ -3,6 +3,8 @@
 
 constexpr double base_weight = 0.4; // a SNP outside every gene
 constexpr double gene_weight = 0.8; // a SNP inside at least one gene
+// A line's value is weight_reference - (weight of its second SNP - LD value).
+constexpr double weight_reference = 0.8;
 
 // Sets snp_weight[0 .. snp_count-1]: gene_weight when the SNP's position lies
 // in some gene's inclusive range [gene_start, gene_end], else base_weight.

@@ -1,6 +1,6 @@
 #include "kept_snps.h"
 
-#include "tables.h"
+#include "weighted_ld_files.h"
 
 kept_snps::kept_snps() : slots_(slot_count, -1) {
   static_assert(slot_count >= 2 * max_snps && (slot_count & (slot_count - 1)) == 0);
