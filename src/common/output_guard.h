@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-// Installs handlers for SIGINT, SIGTERM and SIGHUP that empty the output
-// (when it is a regular file), print one line and end the process by the
-// same signal, so the shell sees the usual status 128 + signal number.
-// Signals ignored when the program started stay ignored. SIGKILL and a
-// power loss cannot be caught; on Windows the handlers are not installed.
+// Has every terminating signal that can be caught empty the output (when
+// it is a regular file), print one line and end the process by the same
+// signal, so the shell sees the usual status 128 + signal number (see
+// terminating_signals.h). SIGKILL and a power loss cannot be caught; on
+// Windows the handlers are not installed.
 void guard_output(std::FILE* stream, const char* file_name);
 
 // After the output has been closed successfully: a signal no longer empties it.
