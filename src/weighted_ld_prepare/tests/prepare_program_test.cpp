@@ -34,9 +34,13 @@ const char* const bed_text = "track name=genes\nchr9\t149\t250\tG1\t0\t+\n";
 const char* const snp_list = "rs1 100 A/G\nrs2 200 C/T\nrs3 300 G/T\n";
 const char* const ld_pairs = "rs1 rs2 0.123457\nrs2 rs3 1\n";
 const char* const gtf_genes = "ENSG1.1 G1 protein_coding 150 250\n";
-const char* const summary =
-    "weighted_ld_prepare: pairs kept: 2; pairs skipped: 1 on other chromosomes, 1 with value nan or inf; "
-    "SNPs: 3; genes: 1\n";
+// The summary line, with the annotation records skipped.
+std::string summary(const std::string& annotation_skipped) {
+  return "weighted_ld_prepare: pairs kept: 2; pairs skipped: 1 on other chromosomes, 1 with value nan or inf, "
+         "0 outside the region, 0 below the minimum value; value column: R2, 0 negative; SNPs: 3; genes: 1; "
+         "annotation records skipped: " + annotation_skipped + "\n";
+}
+const char* const gtf_skipped = "1 on other chromosomes, 1 not genes";
 // rs2 (200) is inside G1, rs1 and rs3 are not.
 const char* const weighted = "rs1 rs2 0.123457\nrs2 rs1 0.523457\nrs2 rs3 1.400000\nrs3 rs2 1.000000\n";
 
@@ -57,9 +61,10 @@ protected:
   std::string standard_arguments(const std::string& ld = "a.ld", const std::string& genes = "genes.gtf") {
     return "--bim a.bim --ld " + ld + " --genes " + genes + " --chromosome chr9";
   }
-  void expect_prepared(const run_result& result, const std::string& genes, const std::string& where = "") {
+  void expect_prepared(const run_result& result, const std::string& genes, const std::string& where = "",
+                       const char* annotation_skipped = gtf_skipped) {
     EXPECT_EQ(result.status, 0) << result.errors;
-    EXPECT_EQ(result.errors, summary);
+    EXPECT_EQ(result.errors, summary(annotation_skipped));
     EXPECT_EQ(result.output, "");
     const std::filesystem::path out = where.empty() ? dir.path() : dir / where;
     EXPECT_EQ(read_file(out / "chr9_raw_processed.txt"), snp_list);
@@ -79,7 +84,8 @@ TEST_F(PrepareProgramTest, PreparesFilesThatWeightedLdReads) {
 }
 
 TEST_F(PrepareProgramTest, BedGenesGiveTheSameBoundsAsTheGtf) {
-  expect_prepared(prepare(standard_arguments("a.ld", "genes.bed")), "G1 . . 150 250\n");
+  expect_prepared(prepare(standard_arguments("a.ld", "genes.bed")), "G1 . . 150 250\n", "",
+                  "0 on other chromosomes, 0 not genes");
 }
 
 TEST_F(PrepareProgramTest, ReadsGzipCompressedInputsIntoAnOutputDirectory) {
@@ -97,8 +103,6 @@ TEST_F(PrepareProgramTest, HelpPrintsTheUsage) {
 }
 
 TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
-  std::string many_snps = ld_text;
-  for (int i = 0; i < 2000; ++i) many_snps += "9 1 s" + std::to_string(i) + " 9 2 rs1 0.5\n";
   struct {
     const char* name;
     const char* file; // rewritten for the case, or nullptr
@@ -114,10 +118,29 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
        "a.ld:2: SNP 'rs2' is not listed in a.bim on the chromosome"},
       {"unnamed SNPs", "a.bim", "9 rs1 0 100 A G\n9 rs2 0 200 A G\n9 rs2 0 201 A G\n9 rs3 0 300 G T\n", "", 1,
        "a.bim:3: SNP 'rs2' is listed more than once on the chromosome, and weighted_ld would give every one the "
-       "first one's position; name the variants uniquely (for example with PLINK's --set-missing-var-ids)"},
-      {"more than 2000 SNPs", "a.ld", many_snps, "", 1,
-       "a.ld:2003: more than 2000 SNPs in the pairs of the chromosome, more than weighted_ld's SNP table holds; "
-       "restrict the LD run to at most 2000 SNPs (for example with PLINK's --extract)"},
+       "first one's position; name the variants uniquely (for example with PLINK 2's --set-all-var-ids, or a new "
+       "name column in the .bim)"},
+      {"a .fam given as --bim", "a.bim", "F1 I1 0 0 1 -9\nF2 I2 0 0 2 -9\n", "", 1,
+       "a.ld:2: SNP 'rs1' is not listed in a.bim, which lists no variant on chromosome chr9 (its first column holds "
+       "F1, F2); it looks like PLINK's .fam (samples), not the .bim (variants) of the fileset"},
+      {"no pair on the chromosome", nullptr, "", "--bim a.bim --ld a.ld --genes genes.gtf --chromosome 1", 1,
+       "a.ld: no pair on chromosome 1; the LD table holds chromosome 9 (4 pairs)"},
+      {"no gene feature", "genes.gtf", "chr9\tx\ttranscript\t1\t5\t.\t+\t.\tgene_id \"a\";\n", "", 1,
+       "genes.gtf: no record with the feature 'gene' (features: transcript)"},
+      {"region removes every pair", nullptr, "", standard_arguments() + " --region 1-150", 1,
+       "a.ld: no pair kept of the 3 pairs on chromosome chr9: 2 outside the region 1-150, 1 with value nan or inf"},
+      {"minimum removes every pair", nullptr, "", standard_arguments() + " --min-value=2", 1,
+       "a.ld: no pair kept of the 3 pairs on chromosome chr9: 2 below --min-value 2, 1 with value nan or inf"},
+      {"region gene unknown", nullptr, "", standard_arguments() + " --region G2", 1,
+       "option --region 'G2': no gene of chromosome chr9 in genes.gtf has that name or ID"},
+      {"region backwards", nullptr, "", standard_arguments() + " --region 300-200", 1,
+       "option --region '300-200': the start is after the end"},
+      {"flank unit unknown", nullptr, "", standard_arguments() + " --region G1 --flank 5kbp", 1,
+       "option --flank '5kbp': expected base pairs such as 500000, 500kb or 1Mb, at most 2147483647"},
+      {"value column missing", nullptr, "", standard_arguments() + " --value DP", 1,
+       "a.ld:1: no DP column: expected the header of PLINK's --r2 or --r table"},
+      {"minimum not a number", nullptr, "", standard_arguments() + " --min-value 0.2x", 1,
+       "option --min-value '0.2x': expected a finite number such as 0.2"},
       {"gene record late in the run", "genes.gtf", std::string(gtf_text) + "chr9\tx\tgene\t1\n", "", 1,
        "genes.gtf:5: expected 9 tab-separated fields, found 4"},
       {"gene format unknown", nullptr, "", "--bim a.bim --ld a.ld --genes genes.txt --chromosome 9", 1,
