@@ -44,12 +44,16 @@ network_parts::network_parts(const bim_table& bim, const std::string& gene_list,
   }
   fs::directory_iterator entries(directory_, error);
   if (error) directory_failure(directory_, "cannot list", error);
-  if (entries != fs::directory_iterator()) {
-    throw conversion_error(exit_bad_input,
-                           located_message(directory_.c_str(), 0,
-                                           "the output directory of --split must be new or empty, and it holds " +
-                                               entries->path().filename().string() +
-                                               ": parts of an earlier run would mix with this run's"));
+  std::string first; // named in the message: the first by name, the same every time
+  for (const fs::directory_entry& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    if (first.empty() || name < first) first = name;
+  }
+  if (!first.empty()) {
+    throw conversion_error(exit_bad_input, located_message(directory_.c_str(), 0,
+                                                           "the output directory of --split must be new or empty, "
+                                                           "and it holds " + first +
+                                                               ": parts of an earlier run would mix with this run's"));
   }
 }
 
