@@ -73,32 +73,99 @@ void bim_table::add(std::string_view name, std::int32_t position, std::string_vi
   if (2 * snps_.size() > slots_.size()) grow();
 }
 
+namespace {
+
+// Where a variant list holds what the SNP list needs. A .bim, and a .pvar
+// without a header line: chromosome, name, genetic distance, position,
+// allele 1, allele 2. A .pvar's header line names its columns: #CHROM
+// first, then POS, ID, REF and ALT among others; the SNP list then holds
+// "REF/ALT".
+struct variant_columns {
+  int count = 6;
+  int name = 1, position = 3, allele_1 = 4, allele_2 = 5;
+  const char* position_column = ".bim's fourth column";
+};
+
+bool is_meta_line(std::string_view first_field) { return first_field.substr(0, 2) == "##"; }
+
+void skip_rest_of_line(record_reader& reader) {
+  while (reader.has_field()) reader.skip_field();
+  reader.end_record();
+}
+
+// The columns of a .pvar's header line, from its second field on.
+variant_columns read_pvar_header(record_reader& reader) {
+  variant_columns columns{0, -1, -1, -1, -1, ".pvar's POS column"};
+  std::string name;
+  for (int column = 1; reader.has_field(); ++column) {
+    reader.read_whole_field(name);
+    for (const auto& [wanted, slot] : {std::pair{"ID", &columns.name}, std::pair{"POS", &columns.position},
+                                       std::pair{"REF", &columns.allele_1}, std::pair{"ALT", &columns.allele_2}}) {
+      if (name != wanted) continue;
+      if (*slot >= 0) reader.fail(std::string("more than one ") + wanted + " column in the .pvar header");
+      *slot = column;
+    }
+    columns.count = column + 1;
+  }
+  for (const auto& [wanted, slot] : {std::pair{"ID", columns.name}, std::pair{"POS", columns.position},
+                                     std::pair{"REF", columns.allele_1}, std::pair{"ALT", columns.allele_2}}) {
+    if (slot < 0) reader.fail(std::string("no ") + wanted + " column in the .pvar header (#CHROM POS ID REF ALT ...)");
+  }
+  reader.end_record();
+  reader.expect_fields(columns.count);
+  return columns;
+}
+
+} // namespace
+
 bim_table read_bim(byte_source& bim, const char* bim_name, std::string_view chromosome) {
-  record_reader reader(bim, bim_name, 6);
+  record_reader reader(bim, bim_name, 0);
   chromosome_filter on_chromosome(chromosome);
   bim_table table;
   std::string last_chromosome = "\n", name, allele_1, allele_2;
+  variant_columns columns;
   bool first = true;
+  bool before_data = true; // where ## meta lines and a #CHROM header may come
   while (reader.next_record()) {
     const std::string_view chromosome_text = reader.read_field(record_reader::max_field_length, "chromosome");
+    if (before_data) {
+      if (is_meta_line(chromosome_text)) {
+        skip_rest_of_line(reader);
+        continue;
+      }
+      before_data = false;
+      if (chromosome_text == "#CHROM") {
+        columns = read_pvar_header(reader);
+        continue;
+      }
+      reader.expect_fields(columns.count);
+    }
     note_chromosome(table, chromosome_text, last_chromosome);
-    if (!on_chromosome(chromosome_text) && !first) {
-      for (int field = 1; field < 6; ++field) reader.skip_field();
+    const bool keep = on_chromosome(chromosome_text);
+    if (!keep && !first) {
+      for (int field = 1; field < columns.count; ++field) reader.skip_field();
       reader.end_record();
       continue;
     }
-    const bool keep = on_chromosome(chromosome_text);
-    reader.read_whole_field(name);
-    reader.skip_field(); // genetic distance
-    const std::string_view position_text = reader.read_field(record_reader::max_field_length, "position");
     std::int32_t position = 0;
-    const std::string problem = position_problem(position_text, "position", position);
-    if (keep && !problem.empty()) {
-      reader.note_problem(problem + "; weighted_ld reads positions as signed 32-bit integers: check the .bim's "
-                                    "fourth column");
+    for (int field = 1; field < columns.count; ++field) {
+      if (field == columns.name) {
+        reader.read_whole_field(name);
+      } else if (field == columns.position) {
+        const std::string_view position_text = reader.read_field(record_reader::max_field_length, "position");
+        const std::string problem = position_problem(position_text, "position", position);
+        if (keep && !problem.empty()) {
+          reader.note_problem(problem + "; weighted_ld reads positions as signed 32-bit integers: check the " +
+                              columns.position_column);
+        }
+      } else if (field == columns.allele_1) {
+        reader.read_whole_field(allele_1);
+      } else if (field == columns.allele_2) {
+        reader.read_whole_field(allele_2);
+      } else {
+        reader.skip_field();
+      }
     }
-    reader.read_whole_field(allele_1);
-    reader.read_whole_field(allele_2);
     reader.end_record();
     if (first) table.starts_like_fam = is_number(allele_1) && is_number(allele_2);
     first = false;

@@ -1,6 +1,6 @@
-// The SNPs of one chromosome from PLINK's .bim: name, position and alleles,
-// found by name. It grows with the chromosome's .bim, never with the LD
-// pairs: about 50 bytes a SNP.
+// The SNPs of one chromosome from PLINK's .bim or PLINK 2's .pvar: name,
+// position and alleles, found by name. It grows with the chromosome's
+// variant list, never with the LD pairs: about 50 bytes a SNP.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,8 @@ public:
   int find(std::string_view name) const;
   std::string_view name(int snp) const { return {text_.data() + snps_[snp].offset, snps_[snp].name_length}; }
   std::int32_t position(int snp) const { return snps_[snp].position; }
-  // "A1/A2", as the SNP list holds the alleles.
+  // "A1/A2" from a .bim, "REF/ALT" from a .pvar, as the SNP list holds the
+  // alleles.
   std::string_view alleles(int snp) const {
     return {text_.data() + snps_[snp].offset + snps_[snp].name_length, snps_[snp].alleles_length};
   }
@@ -50,7 +51,9 @@ private:
   std::unordered_map<int, std::int64_t> second_listings_;
 };
 
-// Reads the SNPs of the chromosome; throws conversion_error on bad input.
+// Reads the SNPs of the chromosome from a .bim, or from a .pvar: ## meta
+// lines, then a #CHROM header line that names the columns (a .pvar without
+// one is in .bim column order). Throws conversion_error on bad input.
 bim_table read_bim(byte_source& bim, const char* bim_name, std::string_view chromosome);
 
 // The message for a SNP of a kept pair that the .bim lacks, with what the

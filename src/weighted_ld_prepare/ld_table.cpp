@@ -1,5 +1,7 @@
 #include "ld_table.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,40 +34,70 @@ bool looks_numeric(std::string_view text) {
   return parse_ld_value(text.data(), text.size(), ignored) != number_status::not_a_number || is_not_finite(text);
 }
 
+// The column names of the two table layouts: PLINK 1.9's (--r2, --r) and
+// PLINK 2's (--r2-unphased, --r2-phased, --r-unphased, --r-phased), whose
+// header line starts with '#'. The statistic columns are the defaults for
+// the value; --value may name any column.
+struct table_layout {
+  const char* what;
+  std::array<const char*, 4> pair_columns; // chromosome and SNP of A, then of B
+  std::array<const char*, 4> statistics;
+};
+constexpr table_layout plink1_layout{"PLINK's --r2 or --r table", {"CHR_A", "SNP_A", "CHR_B", "SNP_B"},
+                                     {"R2", "R", nullptr, nullptr}};
+constexpr table_layout plink2_layout{"PLINK 2's --r2-unphased, --r2-phased, --r-unphased or --r-phased table",
+                                     {"#CHROM_A", "ID_A", "CHROM_B", "ID_B"},
+                                     {"UNPHASED_R2", "PHASED_R2", "UNPHASED_R", "PHASED_R"}};
+
+column_role role_of(const table_layout& layout, std::string_view name, const std::string& value_column) {
+  constexpr column_role pair_roles[] = {column_role::chromosome_a, column_role::snp_a, column_role::chromosome_b,
+                                        column_role::snp_b};
+  for (std::size_t i = 0; i < layout.pair_columns.size(); ++i) {
+    if (name == layout.pair_columns[i]) return pair_roles[i];
+  }
+  if (!value_column.empty()) return name == value_column ? column_role::value : column_role::other;
+  for (const char* statistic : layout.statistics) {
+    if (statistic != nullptr && name == statistic) return column_role::value;
+  }
+  return column_role::other;
+}
+
+std::string value_column_names(const table_layout& layout) {
+  std::string names;
+  for (const char* statistic : layout.statistics) {
+    if (statistic != nullptr) names += (names.empty() ? "" : " or ") + std::string(statistic);
+  }
+  return names;
+}
+
 ld_columns read_header(record_reader& reader, const char* ld_name, const std::string& value_column) {
   if (!reader.next_record()) {
     throw conversion_error(exit_bad_input,
                            located_message(ld_name, 0, "no header line: expected PLINK's --r2 or --r table"));
   }
-  ld_columns columns;
-  std::string first;
-  while (reader.has_field()) {
-    const std::string_view name = reader.read_field(record_reader::max_field_length, "column name");
-    if (columns.roles.empty()) first = name;
-    column_role role = column_role::other;
-    if (name == "CHR_A") role = column_role::chromosome_a;
-    if (name == "SNP_A") role = column_role::snp_a;
-    if (name == "CHR_B") role = column_role::chromosome_b;
-    if (name == "SNP_B") role = column_role::snp_b;
-    if (value_column.empty() ? name == "R2" || name == "R" : name == value_column) {
-      role = column_role::value;
-      columns.value_name = name;
-    }
-    columns.roles.push_back(role);
-  }
+  std::vector<std::string> names;
+  while (reader.has_field()) names.emplace_back(reader.read_field(record_reader::max_field_length, "column name"));
   reader.end_record();
-  if (looks_numeric(first)) {
-    reader.fail("a square matrix (--r2 square) has no header and is not read; "
-                "run PLINK's --r2 without 'square' for the table output");
+  if (looks_numeric(names.front())) {
+    reader.fail("a matrix (PLINK's square or triangle shapes) has no header and is not read; write the table "
+                "form: PLINK 1.9's --r2 without 'square', or PLINK 2's --r2-unphased without a matrix shape");
   }
-  for (const auto& [role, name] : {std::pair{column_role::chromosome_a, "CHR_A"}, std::pair{column_role::snp_a, "SNP_A"},
-                                  std::pair{column_role::chromosome_b, "CHR_B"}, std::pair{column_role::snp_b, "SNP_B"},
-                                  std::pair{column_role::value, value_column.empty() ? "R2 or R" : value_column.c_str()}}) {
-    int found = 0;
-    for (const column_role r : columns.roles) found += r == role;
+  const table_layout& layout = names.front()[0] == '#' ? plink2_layout : plink1_layout;
+  ld_columns columns;
+  for (const std::string& name : names) {
+    columns.roles.push_back(role_of(layout, name, value_column));
+    if (columns.roles.back() == column_role::value) columns.value_name = name;
+  }
+  const std::string value_names = value_column.empty() ? value_column_names(layout) : value_column;
+  const std::pair<column_role, const char*> required[] = {
+      {column_role::chromosome_a, layout.pair_columns[0]}, {column_role::snp_a, layout.pair_columns[1]},
+      {column_role::chromosome_b, layout.pair_columns[2]}, {column_role::snp_b, layout.pair_columns[3]},
+      {column_role::value, value_names.c_str()}};
+  for (const auto& [role, name] : required) {
+    const auto found = std::count(columns.roles.begin(), columns.roles.end(), role);
     if (found != 1) {
-      reader.fail(std::string(found == 0 ? "no " : "more than one ") + name +
-                  " column: expected the header of PLINK's --r2 or --r table");
+      reader.fail(std::string(found == 0 ? "no " : "more than one ") + name + " column: expected the header of " +
+                  layout.what);
     }
   }
   reader.expect_fields(static_cast<int>(columns.roles.size()));

@@ -1,5 +1,6 @@
-// PLINK 1.9's table of pairwise LD (the .ld of --r2 or --r): the pairs of
-// one chromosome, streamed to whatever writes them.
+// PLINK's table of pairwise LD (PLINK 1.9's .ld of --r2 or --r, PLINK 2's
+// .vcor of --r2-unphased and its kin): the pairs of one chromosome, streamed
+// to whatever writes them.
 #pragma once
 
 #include <cstdint>

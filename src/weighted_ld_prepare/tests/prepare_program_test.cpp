@@ -113,8 +113,8 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
     std::string error;
   } cases[] = {
       {"square matrix", "a.ld", "1\t0.5\n0.5\t1\n", "", 1,
-       "a.ld:1: a square matrix (--r2 square) has no header and is not read; "
-       "run PLINK's --r2 without 'square' for the table output"},
+       "a.ld:1: a matrix (PLINK's square or triangle shapes) has no header and is not read; write the table "
+       "form: PLINK 1.9's --r2 without 'square', or PLINK 2's --r2-unphased without a matrix shape"},
       {"SNP missing from the .bim", "a.bim", "9 rs1 0 100 A G\n9 rs3 0 300 G T\n", "", 1,
        "a.ld:2: SNP 'rs2' is not listed in a.bim on the chromosome"},
       {"unnamed SNPs", "a.bim", "9 rs1 0 100 A G\n9 rs2 0 200 A G\n9 rs2 0 201 A G\n9 rs3 0 300 G T\n", "", 1,

@@ -104,6 +104,16 @@ TEST(LdTableTest, KeepsPairsOfTheChromosomeWithTheirValueTextUnchanged) {
       {"tabs, CR LF and blank lines", "CHR_A\tBP_A\tSNP_A\tCHR_B\tBP_B\tSNP_B\tR2\r\n\r\n9\t1\ta\t9\t2\tb\t.5\r\n",
        "a b .5\n", 1, 0, 0},
       {"header only", plink_header, "", 0, 0, 0},
+      {"PLINK 2's default columns, %g values",
+       "#CHROM_A\tPOS_A\tID_A\tCHROM_B\tPOS_B\tID_B\tUNPHASED_R2\n9\t1\ta\t9\t2\tb\t0.0910081\n"
+       "9\t1\ta\t9\t3\tc\t6.51678e-05\n9\t1\ta\t10\t3\tc\t1\n",
+       "a b 0.0910081\na c 6.51678e-05\n", 2, 1, 0},
+      {"PLINK 2's wide columns: alleles, frequencies, D and D'",
+       "#CHROM_A\tPOS_A\tID_A\tREF_A\tALT_A\tPROVISIONAL_REF_A?\tMAJ_A\tNONMAJ_A\tNONMAJ_FREQ_A\t"
+       "CHROM_B\tPOS_B\tID_B\tREF_B\tALT_B\tPROVISIONAL_REF_B?\tMAJ_B\tNONMAJ_B\tNONMAJ_FREQ_B\t"
+       "PHASED_R\tD\tDPRIME\n"
+       "9\t1\ta\tA\tG\tN\tA\tG\t0.1\t9\t2\tb\tC\tT\tN\tT\tC\t0.3\t-0.25\t-0.01\t-0.5\n",
+       "a b -0.25\n", 1, 0, 0},
   };
   for (const auto& c : cases) {
     const ld_result result = read_ld(c.text);
@@ -163,8 +173,14 @@ TEST(LdTableTest, RejectsWhatWeightedLdCannotRead) {
     std::string error;
   } cases[] = {
       {"", "x.ld: no header line: expected PLINK's --r2 or --r table"},
-      {"1 0.5\n0.5 1\n", "x.ld:1: a square matrix (--r2 square) has no header and is not read"},
-      {"nan\t0.5\n", "x.ld:1: a square matrix (--r2 square) has no header"},
+      {"1 0.5\n0.5 1\n", "x.ld:1: a matrix (PLINK's square or triangle shapes) has no header and is not read; "
+                          "write the table form: PLINK 1.9's --r2 without 'square', or PLINK 2's --r2-unphased "
+                          "without a matrix shape\n"},
+      {"nan\t0.5\n", "x.ld:1: a matrix (PLINK's square or triangle shapes) has no header"},
+      {"#CHROM_A\tPOS_A\tID_A\tCHROM_B\tPOS_B\tID_B\n",
+       "x.ld:1: no UNPHASED_R2 or PHASED_R2 or UNPHASED_R or PHASED_R column: expected the header of PLINK 2's "
+       "--r2-unphased, --r2-phased, --r-unphased or --r-phased table\n"},
+      {"#CHROM_A\tPOS_A\tSNP_A\tCHROM_B\tPOS_B\tID_B\tUNPHASED_R2\n", "x.ld:1: no ID_A column"},
       {"CHR_A BP_A SNP_A CHR_B BP_B SNP_B\n", "x.ld:1: no R2 or R column"},
       {"CHR_A SNP_A CHR_B SNP_B R2 R2\n", "x.ld:1: more than one R2 or R column"},
       {plink_header + "9 1 a 9 2 b\n", "x.ld:2: expected 7 fields, found 6"},
@@ -265,6 +281,37 @@ TEST(BimTableTest, HoldsTheChromosomesSnpsInBimOrder) {
   // A name listed twice is an error only when a kept pair uses it.
   EXPECT_EQ(result.table.second_listing(result.table.find(".")), 7);
   EXPECT_EQ(result.table.second_listing(result.table.find("rs1")), 0);
+}
+
+// PLINK 2's .pvar: ## meta lines, a #CHROM header naming the columns in
+// any order after the first, and "REF/ALT" in the SNP list; without a
+// header, the .bim's column order.
+TEST(BimTableTest, ReadsPlink2VariantLists) {
+  struct {
+    const char* name;
+    std::string text;
+    std::string listed;
+  } cases[] = {
+      {"plink2 --make-pgen", "#CHROM\tPOS\tID\tREF\tALT\n9\t300\trs3\tA\tG\n1\t5\trs1\tC\tT\n9\t100\trs2\tC\tT,G\n",
+       "rs3 300 A/G\nrs2 100 C/T,G\n"},
+      {"meta lines and every column",
+       "##fileformat=VCFv4.3\n##INFO=<ID=PR,Number=0,Type=Flag,Description=\"Provisional reference allele\">\n"
+       "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tCM\nchr9\t300\trs3\tA\tG\t.\t.\tPR\t0.5\n",
+       "rs3 300 A/G\n"},
+      {"columns in another order", "#CHROM\tID\tALT\tPOS\tREF\n9\trs3\tG\t300\tA\n", "rs3 300 A/G\n"},
+      {"no header: the .bim's order", "9\trs3\t0\t300\tG\tA\n", "rs3 300 G/A\n"},
+  };
+  for (const auto& c : cases) {
+    const bim_result result = read_bim_text(c.text);
+    EXPECT_EQ(result.error, "") << c.name;
+    EXPECT_EQ(listed(result.table), c.listed) << c.name;
+  }
+  EXPECT_EQ(read_bim_text("#CHROM\tPOS\tID\tREF\n9\t1\ta\tA\n").error,
+            "x.bim:1: no ALT column in the .pvar header (#CHROM POS ID REF ALT ...)");
+  EXPECT_EQ(read_bim_text("#CHROM\tPOS\tID\tREF\tALT\n9\t1\ta\tA\n").error, "x.bim:2: expected 5 fields, found 4");
+  EXPECT_EQ(read_bim_text("#CHROM\tPOS\tID\tREF\tALT\n9\tx\ta\tA\tG\n").error,
+            "x.bim:2: position is not an integer: 'x'; weighted_ld reads positions as signed 32-bit integers: check "
+            "the .pvar's POS column");
 }
 
 TEST(BimTableTest, FindsEveryNameOfALargeChromosome) {
