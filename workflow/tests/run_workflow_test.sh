@@ -66,12 +66,13 @@ if run_workflow chromosomes=[9,21,22] --keep-going >first_run.log 2>&1; then
   echo "the workflow succeeded with chromosome 21, which the .bim lacks"
   exit 1
 fi
-if ! grep -q "Error in rule plink_ld" first_run.log; then
-  echo "the workflow failed, but not in PLINK's LD run of chromosome 21:"
-  tail -40 first_run.log
+if [ "$(grep -c "^Error in rule" first_run.log)" != 1 ] ||
+  ! grep -A3 "^Error in rule plink_ld:" first_run.log | grep -q "output: results/work/chr21/plink.ld.gz$"; then
+  echo "the workflow failed, but not in PLINK's LD run of chromosome 21 alone:"
+  tail -60 first_run.log
   exit 1
 fi
-leftover=$(ls results | grep 21 || true)
+leftover=$(ls results/chr21.* results/work/chr21/plink.ld.gz 2>/dev/null || true)
 if [ -n "$leftover" ]; then
   echo "a failed chromosome left results: $leftover"
   exit 1
@@ -83,7 +84,7 @@ for chromosome in 9 22; do
   plink1.9 --bfile study --chr $chromosome --r2 gz --ld-window-kb $window_kb --ld-window 99999 --ld-window-r2 0 \
     --out hand/chr$chromosome >/dev/null
   weighted_ld_prepare --bim study.bim --ld hand/chr$chromosome.ld.gz --genes genes.gtf.gz --chromosome $chromosome \
-    --split --node-table hand/chr$chromosome.nodes.tsv --output-dir hand/chr$chromosome 2>/dev/null
+    --split --node-table hand/chr$chromosome.nodes.tsv --output-dir hand/chr$chromosome
   for part in hand/chr$chromosome/part-*/; do (cd "$part" && weighted_ld); done
   cat hand/chr$chromosome/part-*/chr9_LD_processed.txt >hand/chr$chromosome.weighted_ld.txt
   cmp hand/chr$chromosome.weighted_ld.txt results/chr$chromosome.weighted_ld.txt
