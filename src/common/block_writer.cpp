@@ -32,3 +32,13 @@ void block_writer::flush() {
   }
   next_ = block_;
 }
+
+void block_writer::write(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t n = text.size() < block_size ? text.size() : block_size;
+    char* p = reserve(n);
+    std::memcpy(p, text.data(), n);
+    commit(p + n);
+    text.remove_prefix(n);
+  }
+}

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string_view>
 
 class block_writer {
 public:
@@ -18,6 +19,9 @@ public:
     return next_;
   }
   void commit(char* end) { next_ = end; }
+
+  // Copies text of any length.
+  void write(std::string_view text);
 
   // Hands everything buffered to the stream and flushes it; throws a
   // conversion_error when the stream fails.

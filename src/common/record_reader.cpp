@@ -162,6 +162,16 @@ void record_reader::skip_field() {
   } while (pos_ == end_ && refill());
 }
 
+void record_reader::read_whole_field(std::string& text) {
+  start_field();
+  text.clear();
+  do {
+    const char* start = pos_;
+    while (class_of(*pos_) == field_byte) ++pos_;
+    text.append(start, static_cast<std::size_t>(pos_ - start));
+  } while (pos_ == end_ && refill());
+}
+
 // A line with too many fields is reported with their count and the first
 // extra field, so that a file of another format is recognised as such.
 void record_reader::end_record_slow() {

@@ -121,6 +121,8 @@ public:
 
   // Passes over the next field of the record, however long it is.
   void skip_field();
+  // Copies the next field of the record into text, however long it is.
+  void read_whole_field(std::string& text);
 
   // For a file whose header gives the field count: true while the current
   // record has another field; then expect_fields sets the count.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "chromosome_name.h"
@@ -22,6 +23,21 @@ bool ends_with_letters(std::string_view text, std::string_view ending) {
   return true;
 }
 
+constexpr std::size_t names_shown = 10;
+
+// Adds name to the first few names seen, once each.
+void note_once(std::vector<std::string>& names, std::string_view name) {
+  if (names.size() == names_shown) return;
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  if (names.size() == names_shown) text += ", ...";
+  return text;
+}
+
 std::int32_t read_bound(const line_reader& reader, std::string_view text, const char* what) {
   std::int32_t value = 0;
   const std::string problem = position_problem(text, what, value);
@@ -38,25 +54,35 @@ void put_text(std::string& line, std::string_view text) {
   line += ' ';
 }
 
-struct gene_writer {
-  block_writer& out;
+// The genes of the chromosome and what else the file held.
+struct gene_reader {
   const line_reader& reader;
-  long count = 0;
-  std::string line;
+  chromosome_filter on_chromosome;
+  gene_annotation annotation;
+  std::string last_chromosome = "\n";
+  bool any_gene_feature = false;
 
-  void write(std::string_view id, std::string_view name, std::string_view type, std::string_view start,
-             std::string_view end) {
-    if (count == max_genes) {
+  // Whether the record is on the chromosome; notes its name when not.
+  bool keeps(std::string_view chromosome) {
+    if (on_chromosome(chromosome)) return true;
+    ++annotation.skipped.other_chromosome;
+    if (chromosome != last_chromosome) {
+      last_chromosome.assign(chromosome);
+      note_once(annotation.chromosomes_seen, chromosome);
+    }
+    return false;
+  }
+
+  void add(std::string_view id, std::string_view name, std::string_view type, std::string_view start_text,
+           std::int32_t start, std::string_view end_text, std::int32_t end) {
+    if (annotation.genes.size() == max_genes) {
       reader.fail("more than " + std::to_string(max_genes) +
                   " genes on the chromosome, more than weighted_ld's gene table holds");
     }
-    line.clear();
-    for (const std::string_view text : {id, name, type}) put_text(line, text);
-    line.append(start).append(" ").append(end).append("\n");
-    char* p = out.reserve(line.size());
-    std::memcpy(p, line.data(), line.size());
-    out.commit(p + line.size());
-    ++count;
+    gene added{start, end, std::string(id), std::string(name), {}};
+    for (const std::string_view text : {id, name, type}) put_text(added.list_line, text);
+    added.list_line.append(start_text).append(" ").append(end_text).append("\n");
+    annotation.genes.push_back(std::move(added));
   }
 };
 
@@ -86,22 +112,32 @@ std::string_view gtf_attribute(std::string_view attributes, std::string_view key
   return {};
 }
 
-void copy_gtf_genes(line_reader& reader, std::string_view chromosome, gene_writer& writer) {
+void read_gtf_genes(line_reader& reader, gene_reader& genes) {
   std::vector<std::string_view> fields;
   std::string_view line;
+  std::string last_feature = "\n";
   while (reader.next_line(line)) {
     if (line.empty() || line[0] == '#') continue;
     split_fields(line, "\t", fields);
     if (fields.size() != 9) {
       reader.fail("expected 9 tab-separated fields, found " + std::to_string(fields.size()));
     }
-    if (fields[2] != "gene" || !same_chromosome(fields[0], chromosome)) continue;
-    read_bound(reader, fields[3], "gene start");
-    read_bound(reader, fields[4], "gene end");
+    if (fields[2] != last_feature) {
+      last_feature.assign(fields[2]);
+      note_once(genes.annotation.features_seen, fields[2]);
+      genes.any_gene_feature |= fields[2] == "gene";
+    }
+    if (!genes.keeps(fields[0])) continue;
+    if (fields[2] != "gene") {
+      ++genes.annotation.skipped.not_gene;
+      continue;
+    }
+    const std::int32_t start = read_bound(reader, fields[3], "gene start");
+    const std::int32_t end = read_bound(reader, fields[4], "gene end");
     std::string_view type = gtf_attribute(fields[8], "gene_type");
     if (type.empty()) type = gtf_attribute(fields[8], "gene_biotype");
-    writer.write(gtf_attribute(fields[8], "gene_id"), gtf_attribute(fields[8], "gene_name"), type, fields[3],
-                 fields[4]);
+    genes.add(gtf_attribute(fields[8], "gene_id"), gtf_attribute(fields[8], "gene_name"), type, fields[3], start,
+              fields[4], end);
   }
 }
 
@@ -110,7 +146,7 @@ bool starts_with_word(std::string_view line, std::string_view word) {
          (line.size() == word.size() || line[word.size()] == ' ' || line[word.size()] == '\t');
 }
 
-void copy_bed_genes(line_reader& reader, std::string_view chromosome, gene_writer& writer) {
+void read_bed_genes(line_reader& reader, gene_reader& genes) {
   std::vector<std::string_view> fields;
   std::string_view line;
   while (reader.next_line(line)) {
@@ -128,13 +164,13 @@ void copy_bed_genes(line_reader& reader, std::string_view chromosome, gene_write
     if (fields.size() < 3 || fields.size() > 12) {
       reader.fail("expected 3 to 12 BED columns, found " + std::to_string(fields.size()));
     }
-    if (!same_chromosome(fields[0], chromosome)) continue;
+    if (!genes.keeps(fields[0])) continue;
     const std::int32_t start = read_bound(reader, fields[1], "BED start");
-    read_bound(reader, fields[2], "BED end");
+    const std::int32_t end = read_bound(reader, fields[2], "BED end");
     if (start < 0 || start == INT32_MAX) {
       reader.fail("BED start is outside 0 to 2147483646: " + quoted(fields[1].data(), fields[1].size()));
     }
-    writer.write(fields.size() > 3 ? fields[3] : ".", ".", ".", std::to_string(start + 1), fields[2]);
+    genes.add(fields.size() > 3 ? fields[3] : ".", ".", ".", std::to_string(start + 1), start + 1, fields[2], end);
   }
 }
 
@@ -151,14 +187,33 @@ annotation_format annotation_format_of(const std::string& path) {
                                          "(either one optionally followed by .gz)"));
 }
 
-long copy_genes(byte_source& genes, const char* genes_name, annotation_format format,
-                std::string_view chromosome, block_writer& out) {
-  line_reader reader(genes, genes_name);
-  gene_writer writer{out, reader, 0, {}};
+gene_annotation read_genes(byte_source& source, const char* genes_name, annotation_format format,
+                           std::string_view chromosome) {
+  line_reader reader(source, genes_name);
+  gene_reader genes{reader, chromosome_filter(chromosome, true), {}, "\n", false};
   if (format == annotation_format::gtf) {
-    copy_gtf_genes(reader, chromosome, writer);
+    read_gtf_genes(reader, genes);
   } else {
-    copy_bed_genes(reader, chromosome, writer);
+    read_bed_genes(reader, genes);
   }
-  return writer.count;
+  gene_annotation& annotation = genes.annotation;
+  if (annotation.genes.empty()) {
+    std::string what = "no gene on chromosome " + std::string(chromosome);
+    if (format == annotation_format::gtf && !annotation.features_seen.empty() && !genes.any_gene_feature) {
+      what = "no record with the feature 'gene' (features: " + joined(annotation.features_seen) + ")";
+    } else if (!annotation.chromosomes_seen.empty()) {
+      what += "; the annotation has chromosomes " + joined(annotation.chromosomes_seen);
+    } else {
+      what += "; the annotation holds no gene record";
+    }
+    throw conversion_error(exit_bad_input, located_message(genes_name, 0, what));
+  }
+  return std::move(annotation);
+}
+
+std::string gene::label() const {
+  for (const std::string* text : {&name, &id}) {
+    if (!text->empty() && *text != ".") return *text;
+  }
+  return std::to_string(start) + "-" + std::to_string(end);
 }

@@ -1,10 +1,12 @@
-// Gene annotations (GTF or BED), turned into weighted_ld's gene list.
+// Gene annotations (GTF or BED): the genes of one chromosome, held in
+// memory, read before anything else so that their errors come at once.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "block_writer.h"
 #include "record_reader.h"
 
 enum class annotation_format { gtf, bed };
@@ -13,10 +15,35 @@ enum class annotation_format { gtf, bed };
 // optionally followed by .gz); throws a bad-input conversion_error otherwise.
 annotation_format annotation_format_of(const std::string& path);
 
-// Writes "ID NAME TYPE START END" (1-based, both inclusive) for every gene of
-// the chromosome and returns how many. From a GTF: the records whose feature
-// is "gene", with gene_id, gene_name and gene_type or gene_biotype; from a
-// BED: the name column, start + 1 and end. A missing text field is written
-// as ".". Throws conversion_error on bad input.
-long copy_genes(byte_source& genes, const char* genes_name, annotation_format format,
-                std::string_view chromosome, block_writer& out);
+struct gene {
+  std::int32_t start, end; // 1-based, both inclusive
+  std::string id;          // GTF gene_id, BED name
+  std::string name;        // GTF gene_name
+  // The gene list's line: "ID NAME TYPE START END", the bounds' text as the
+  // file wrote them (a BED start + 1).
+  std::string list_line;
+
+  // The name a user knows it by: gene_name, else gene_id or the BED name,
+  // else its bounds.
+  std::string label() const;
+};
+
+struct annotation_counts {
+  long long other_chromosome = 0; // records on other chromosomes
+  long long not_gene = 0;         // GTF records whose feature is not "gene"
+};
+
+struct gene_annotation {
+  std::vector<gene> genes; // in file order
+  annotation_counts skipped;
+  std::vector<std::string> chromosomes_seen; // the first few other chromosomes, each once
+  std::vector<std::string> features_seen;    // the first few GTF features, each once
+};
+
+// Reads the genes of the chromosome (XY takes those of X). From a GTF: the
+// records whose feature is "gene", with gene_id, gene_name and gene_type or
+// gene_biotype; from a BED: start + 1, end and the name column. A missing
+// text field is written as ".". Throws conversion_error on bad input, and
+// when the chromosome has no gene, naming what the file holds instead.
+gene_annotation read_genes(byte_source& genes, const char* genes_name, annotation_format format,
+                           std::string_view chromosome);

@@ -1,22 +1,59 @@
-// PLINK 1.9's table of pairwise LD (the .ld of --r2 or --r), turned into
-// weighted_ld's LD pair list.
+// PLINK 1.9's table of pairwise LD (the .ld of --r2 or --r): the pairs of
+// one chromosome, streamed to whatever writes them.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "block_writer.h"
-#include "kept_snps.h"
+#include "bim_table.h"
 #include "record_reader.h"
+
+// Which pairs are kept, besides those on the chromosome with a finite value.
+struct pair_filter {
+  std::string chromosome;
+  std::string value_column; // the value column's name; "" for R2, else R
+  bool has_region = false;  // both SNPs' .bim positions in [region_start, region_end]
+  std::int32_t region_start = 0, region_end = 0;
+  bool has_min_value = false; // the value at least min_value
+  double min_value = 0;
+};
 
 struct ld_pair_counts {
   long long kept = 0;
   long long other_chromosome = 0; // a SNP of the pair is on another chromosome
   long long not_finite = 0;       // the value is nan or inf
+  long long outside_region = 0;   // a SNP of the pair lies outside the region
+  long long below_min_value = 0;  // the value is below the minimum
+  long long negative = 0;         // kept pairs whose value is below 0
+  std::string value_column;       // the name of the column read
+  // The pairs on other chromosomes by the first other chromosome of each,
+  // for the first few chromosomes.
+  std::vector<std::pair<std::string, long long>> other_chromosomes;
 };
 
-// Reads the table, whose columns are found by the header's names, and writes
-// "SNP_A SNP_B VALUE" for every pair with both SNPs on the chromosome and a
-// finite value, the value's text unchanged. Adds the pairs' SNPs to snps.
-// Throws conversion_error on bad input.
-ld_pair_counts copy_ld_pairs(byte_source& ld, const char* ld_name, std::string_view chromosome,
-                             block_writer& out, kept_snps& snps);
+// A kept pair: the .bim indexes and the names of its SNPs, the value's text
+// unchanged.
+struct kept_pair {
+  int snp_a, snp_b;
+  std::string_view name_a, name_b, value;
+  std::int64_t line; // in the LD table
+};
+
+class kept_pair_sink {
+public:
+  // Throws conversion_error when the pair cannot be written.
+  virtual void add(const kept_pair& pair) = 0;
+
+protected:
+  ~kept_pair_sink() = default;
+};
+
+// Reads the table, whose columns are found by the header's names, and hands
+// every kept pair to sink, in table order. Throws conversion_error on bad
+// input and on a kept pair's SNP that the .bim lacks or cannot name for
+// weighted_ld.
+ld_pair_counts read_ld_pairs(byte_source& ld, const char* ld_name, const pair_filter& filter,
+                             const bim_table& bim, const char* bim_name, kept_pair_sink& sink);

@@ -18,5 +18,9 @@ int main(int argc, char** argv) {
     std::fputs(usage_text, stdout);
     return exit_ok;
   }
+  if (options.version) {
+    std::fputs(version_text, stdout);
+    return exit_ok;
+  }
   return run_preparation(options);
 }

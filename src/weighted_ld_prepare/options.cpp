@@ -5,13 +5,31 @@
 #include "conversion_error.h"
 
 const char* const usage_text =
-    "usage: weighted_ld_prepare --bim FILE --ld FILE --genes FILE --chromosome NAME [--output-dir DIR]\n"
+    "usage: weighted_ld_prepare --bim FILE --ld FILE --genes FILE --chromosome NAME\n"
+    "                           [--region START-END | --region GENE] [--flank BP]\n"
+    "                           [--value COLUMN] [--min-value X]\n"
+    "                           [--split] [--node-table FILE] [--output-dir DIR]\n"
+    "       weighted_ld_prepare --help | --version\n"
     "\n"
     "Writes weighted_ld's three inputs into DIR (default: the working directory):\n"
     "  chr9_raw_processed.txt   the SNPs of the kept pairs, from the PLINK .bim\n"
     "  chr9_LD_unweighted.txt   the pairs of the chromosome, from PLINK's --r2 or --r table (.ld)\n"
     "  chr9_gene_processed.txt  the genes of the chromosome, from a GTF (.gtf) or BED (.bed) file\n"
-    "Any input may be gzip-compressed (.gz). NAME matches with or without a leading 'chr'.\n";
+    "Any input may be gzip-compressed (.gz). NAME matches with or without a leading 'chr';\n"
+    "23, 24, 25 and 26 are X, Y, XY and MT, and M is MT; XY takes the genes of X.\n"
+    "\n"
+    "  --region START-END  keep the pairs whose two SNPs both lie in START to END\n"
+    "                      (1-based, inclusive; commas allowed: 21,900,000-22,100,000)\n"
+    "  --region GENE       the bounds of the gene of that name or ID in the annotation\n"
+    "  --flank BP          widen the region on both sides (500000, 500kb, 1Mb)\n"
+    "  --value COLUMN      the table's value column (default: R2, else R; for example DP)\n"
+    "  --min-value X       keep the pairs whose value is at least X\n"
+    "  --split             more than 2000 SNPs: write DIR/part-0001/, DIR/part-0002/, ...\n"
+    "                      with at most 2000 SNPs each; DIR must be new or empty. The\n"
+    "                      parts' weighted_ld outputs, joined in order, are the network.\n"
+    "  --node-table FILE   one row per SNP of the network: snp, position, weight, genes\n";
+
+const char* const version_text = "weighted_ld_prepare " WEIGHTED_LD_VERSION "\n";
 
 namespace {
 
@@ -25,6 +43,11 @@ std::string* option_slot(prepare_options& options, std::string_view name) {
   if (name == "--genes") return &options.gene_file;
   if (name == "--chromosome") return &options.chromosome;
   if (name == "--output-dir") return &options.output_dir;
+  if (name == "--region") return &options.region;
+  if (name == "--flank") return &options.flank;
+  if (name == "--value") return &options.value_column;
+  if (name == "--min-value") return &options.min_value;
+  if (name == "--node-table") return &options.node_table;
   return nullptr;
 }
 
@@ -37,6 +60,15 @@ prepare_options parse_options(int argc, const char* const* argv) {
     if (argument == "--help" || argument == "-h") {
       options.help = true;
       return options;
+    }
+    if (argument == "--version") {
+      options.version = true;
+      return options;
+    }
+    if (argument == "--split") {
+      if (options.split) fail("option --split is given twice");
+      options.split = true;
+      continue;
     }
     // --name VALUE or --name=VALUE
     std::string_view name = argument;
@@ -61,6 +93,7 @@ prepare_options parse_options(int argc, const char* const* argv) {
                                   std::pair{&options.chromosome, "--chromosome"}}) {
     if (slot->empty()) fail(std::string("missing option ") + name);
   }
+  if (!options.flank.empty() && options.region.empty()) fail("option --flank needs --region");
   if (options.output_dir.empty()) options.output_dir = ".";
   return options;
 }

@@ -8,11 +8,19 @@ struct prepare_options {
   std::string ld_file;
   std::string gene_file;
   std::string chromosome;
-  std::string output_dir; // "." when not given
-  bool help = false; // --help: print usage_text and do nothing else
+  std::string output_dir;   // "." when not given
+  std::string region;       // --region START-END or GENE, "" when not given
+  std::string flank;        // --flank BP, "" when not given
+  std::string value_column; // --value COLUMN, "" for R2 or R
+  std::string min_value;    // --min-value X, "" when not given
+  std::string node_table;   // --node-table FILE, "" when not given
+  bool split = false;       // --split: parts of at most 2000 SNPs each
+  bool help = false;        // --help: print usage_text and do nothing else
+  bool version = false;     // --version: print version_text and do nothing else
 };
 
 extern const char* const usage_text;
+extern const char* const version_text;
 
 // Throws a bad-input conversion_error naming the wrong or missing option.
 prepare_options parse_options(int argc, const char* const* argv);

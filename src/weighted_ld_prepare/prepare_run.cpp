@@ -1,66 +1,155 @@
 #include "prepare_run.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 
-#include "bim_file.h"
+#include "bim_table.h"
 #include "conversion_error.h"
 #include "gene_annotation.h"
 #include "input_file.h"
 #include "ld_table.h"
+#include "network_parts.h"
+#include "node_table.h"
 #include "output_set.h"
-#include "weighted_ld_files.h"
+#include "region.h"
 
 namespace {
 
 struct prepared_counts {
   ld_pair_counts pairs;
   int snps = 0;
-  long genes = 0;
+  std::size_t genes = 0;
+  annotation_counts annotation;
+  int parts = 0;
+};
+
+double read_min_value(const std::string& text) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0' || !std::isfinite(value)) {
+    throw conversion_error(exit_bad_input, "option --min-value " + quoted(text.data(), text.size()) +
+                                               ": expected a finite number such as 0.2");
+  }
+  return value;
+}
+
+std::string pairs_of(long long count) { return std::to_string(count) + (count == 1 ? " pair" : " pairs"); }
+
+// Why no pair was kept: what the table held instead.
+[[noreturn]] void no_pair_kept(const ld_pair_counts& counts, const char* ld_name, const std::string& chromosome,
+                               const prepare_options& options, const std::string& region) {
+  const long long on_chromosome = counts.not_finite + counts.outside_region + counts.below_min_value;
+  std::string what;
+  if (on_chromosome == 0) {
+    what = "no pair on chromosome " + chromosome;
+    if (counts.other_chromosomes.empty()) {
+      what += "; the LD table holds no pair";
+    } else {
+      what += counts.other_chromosomes.size() == 1 ? "; the LD table holds chromosome " : "; the LD table holds chromosomes ";
+      for (std::size_t i = 0; i < counts.other_chromosomes.size(); ++i) {
+        what += (i == 0 ? "" : ", ") + counts.other_chromosomes[i].first + " (" +
+                pairs_of(counts.other_chromosomes[i].second) + ")";
+      }
+    }
+  } else {
+    what = "no pair kept of the " + pairs_of(on_chromosome) + " on chromosome " + chromosome + ":";
+    std::string reasons;
+    const auto reason = [&](long long count, const std::string& text) {
+      if (count > 0) reasons += (reasons.empty() ? " " : ", ") + std::to_string(count) + " " + text;
+    };
+    reason(counts.outside_region, "outside the region " + region);
+    reason(counts.below_min_value, "below --min-value " + options.min_value);
+    reason(counts.not_finite, "with value nan or inf");
+    what += reasons;
+  }
+  throw conversion_error(exit_bad_input, located_message(ld_name, 0, what));
+}
+
+// The gene list's text, written into every part.
+std::string gene_list_of(const gene_annotation& annotation) {
+  std::string text;
+  for (const gene& g : annotation.genes) text += g.list_line;
+  return text;
+}
+
+// The node table, written under a temporary name beside its place.
+struct node_table_output {
+  std::filesystem::path path;
+  std::optional<output_set> outputs;
+
+  void write(const bim_table& bim, const network_parts& parts, const gene_annotation& annotation) {
+    const std::filesystem::path parent = path.parent_path();
+    outputs.emplace(parent.empty() ? "." : parent.string());
+    const std::string name = path.filename().string();
+    const std::string full = outputs->path_of(name.c_str());
+    block_writer out(outputs->create(name.c_str()), full.c_str());
+    write_node_table(out, bim, parts.in_network(), annotation.genes);
+    out.flush();
+  }
 };
 
 prepared_counts prepare(const prepare_options& options) {
   const annotation_format format = annotation_format_of(options.gene_file);
+  pair_filter filter;
+  filter.chromosome = options.chromosome;
+  filter.value_column = options.value_column;
+  if (!options.min_value.empty()) {
+    filter.has_min_value = true;
+    filter.min_value = read_min_value(options.min_value);
+  }
   input_file ld(options.ld_file);
-  input_file bim(options.bim_file);
+  input_file bim_input(options.bim_file);
   input_file genes(options.gene_file);
-  output_set outputs(options.output_dir);
-  prepared_counts counts;
-  kept_snps snps;
 
-  const std::string ld_pairs_path = outputs.path_of(ld_pair_file_name);
-  {
-    block_writer out(outputs.create(ld_pair_file_name), ld_pairs_path.c_str());
-    counts.pairs = copy_ld_pairs(ld, ld.name(), options.chromosome, out, snps);
-    out.flush();
+  const gene_annotation annotation = read_genes(genes, genes.name(), format, options.chromosome);
+  std::string region_description;
+  if (!options.region.empty()) {
+    const region r = find_region(options.region, options.flank, annotation, genes.name(), options.chromosome);
+    filter.has_region = true;
+    filter.region_start = r.start;
+    filter.region_end = r.end;
+    region_description = region_text(r);
   }
-  const std::string snp_list_path = outputs.path_of(snp_list_file_name);
-  {
-    block_writer out(outputs.create(snp_list_file_name), snp_list_path.c_str());
-    copy_kept_snps(bim, bim.name(), options.chromosome, snps, ld.name(), out);
-    counts.snps = snps.count();
-    out.flush();
-  }
-  const std::string gene_list_path = outputs.path_of(gene_list_file_name);
-  {
-    block_writer out(outputs.create(gene_list_file_name), gene_list_path.c_str());
-    counts.genes = copy_genes(genes, genes.name(), format, options.chromosome, out);
-    out.flush();
-  }
-  outputs.commit();
+  const bim_table bim = read_bim(bim_input, bim_input.name(), options.chromosome);
+  const std::string gene_list = gene_list_of(annotation);
+
+  prepared_counts counts;
+  network_parts parts(bim, gene_list, options.output_dir, options.split, ld.name());
+  counts.pairs = read_ld_pairs(ld, ld.name(), filter, bim, bim_input.name(), parts);
+  if (counts.pairs.kept == 0) no_pair_kept(counts.pairs, ld.name(), options.chromosome, options, region_description);
+  parts.close();
+  node_table_output nodes{options.node_table, {}};
+  if (!options.node_table.empty()) nodes.write(bim, parts, annotation);
+  counts.parts = parts.finish();
+  if (nodes.outputs) nodes.outputs->commit();
+  counts.snps = parts.snp_count();
+  counts.genes = annotation.genes.size();
+  counts.annotation = annotation.skipped;
   return counts;
+}
+
+void print_summary(const prepared_counts& counts, bool split) {
+  const ld_pair_counts& pairs = counts.pairs;
+  std::fprintf(stderr,
+               "weighted_ld_prepare: pairs kept: %lld; pairs skipped: %lld on other chromosomes, %lld with value nan "
+               "or inf, %lld outside the region, %lld below the minimum value; value column: %s, %lld negative; "
+               "SNPs: %d; genes: %zu; annotation records skipped: %lld on other chromosomes, %lld not genes",
+               pairs.kept, pairs.other_chromosome, pairs.not_finite, pairs.outside_region, pairs.below_min_value,
+               pairs.value_column.c_str(), pairs.negative, counts.snps, counts.genes,
+               counts.annotation.other_chromosome, counts.annotation.not_gene);
+  if (split) std::fprintf(stderr, "; parts: %d", counts.parts);
+  std::fputc('\n', stderr);
 }
 
 } // namespace
 
 int run_preparation(const prepare_options& options) {
   try {
-    const prepared_counts counts = prepare(options);
-    std::fprintf(stderr,
-                 "weighted_ld_prepare: pairs kept: %lld; pairs skipped: %lld on other chromosomes, %lld with "
-                 "value nan or inf; SNPs: %d; genes: %ld\n",
-                 counts.pairs.kept, counts.pairs.other_chromosome, counts.pairs.not_finite, counts.snps,
-                 counts.genes);
+    print_summary(prepare(options), options.split);
     return exit_ok;
   } catch (const conversion_error& error) {
     std::fprintf(stderr, "weighted_ld_prepare: %s\n", error.what());

@@ -47,7 +47,8 @@ mkdir from_plain from_compressed
 "$prepare" --bim simulated.bim --ld plain.ld --genes genes.gtf --chromosome chr9 --output-dir from_plain 2>plain.summary
 "$prepare" --bim simulated.bim --ld compressed.ld.gz --genes genes.bed --chromosome 9 --output-dir from_compressed \
   2>compressed.summary
-cmp plain.summary compressed.summary
+# The same pairs and SNPs; the annotation records skipped differ (the BED holds only genes).
+cmp <(sed 's/; annotation records skipped: .*//' plain.summary) <(sed 's/; annotation records skipped: .*//' compressed.summary)
 for file in chr9_raw_processed.txt chr9_LD_unweighted.txt; do cmp from_plain/$file from_compressed/$file; done
 # The GTF's and the BED's genes: the same bounds.
 cmp <(cut -d' ' -f4,5 from_plain/chr9_gene_processed.txt) <(cut -d' ' -f4,5 from_compressed/chr9_gene_processed.txt)
@@ -91,8 +92,9 @@ for number, (line, want) in enumerate(zip(got, expected), 1):
 assert len(got) == len(expected), (len(got), len(expected))
 summary = open(summary_path).read()
 snps = len({name for row in rows if row[0] == "9" and row[3] == "9" for name in (row[2], row[5])})
-want = ("weighted_ld_prepare: pairs kept: %d; pairs skipped: %d on other chromosomes, 0 with value nan or inf; "
-        "SNPs: %d; genes: 3\n" % (kept, other, snps))
+want = ("weighted_ld_prepare: pairs kept: %d; pairs skipped: %d on other chromosomes, 0 with value nan or inf, "
+        "0 outside the region, 0 below the minimum value; value column: R2, 0 negative; SNPs: %d; genes: 3; "
+        "annotation records skipped: 1 on other chromosomes, 1 not genes\n" % (kept, other, snps))
 assert summary == want, (summary, want)
 print("checked %d output lines of %d pairs" % (len(got), kept))
 PYTHON

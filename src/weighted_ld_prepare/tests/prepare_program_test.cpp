@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "network_parts.h"
 #include "test_support.h"
 
 namespace {
@@ -34,9 +35,13 @@ const char* const bed_text = "track name=genes\nchr9\t149\t250\tG1\t0\t+\n";
 const char* const snp_list = "rs1 100 A/G\nrs2 200 C/T\nrs3 300 G/T\n";
 const char* const ld_pairs = "rs1 rs2 0.123457\nrs2 rs3 1\n";
 const char* const gtf_genes = "ENSG1.1 G1 protein_coding 150 250\n";
-const char* const summary =
-    "weighted_ld_prepare: pairs kept: 2; pairs skipped: 1 on other chromosomes, 1 with value nan or inf; "
-    "SNPs: 3; genes: 1\n";
+// The summary line, with the annotation records skipped.
+std::string summary(const std::string& annotation_skipped) {
+  return "weighted_ld_prepare: pairs kept: 2; pairs skipped: 1 on other chromosomes, 1 with value nan or inf, "
+         "0 outside the region, 0 below the minimum value; value column: R2, 0 negative; SNPs: 3; genes: 1; "
+         "annotation records skipped: " + annotation_skipped + "\n";
+}
+const char* const gtf_skipped = "1 on other chromosomes, 1 not genes";
 // rs2 (200) is inside G1, rs1 and rs3 are not.
 const char* const weighted = "rs1 rs2 0.123457\nrs2 rs1 0.523457\nrs2 rs3 1.400000\nrs3 rs2 1.000000\n";
 
@@ -57,9 +62,10 @@ protected:
   std::string standard_arguments(const std::string& ld = "a.ld", const std::string& genes = "genes.gtf") {
     return "--bim a.bim --ld " + ld + " --genes " + genes + " --chromosome chr9";
   }
-  void expect_prepared(const run_result& result, const std::string& genes, const std::string& where = "") {
+  void expect_prepared(const run_result& result, const std::string& genes, const std::string& where = "",
+                       const char* annotation_skipped = gtf_skipped) {
     EXPECT_EQ(result.status, 0) << result.errors;
-    EXPECT_EQ(result.errors, summary);
+    EXPECT_EQ(result.errors, summary(annotation_skipped));
     EXPECT_EQ(result.output, "");
     const std::filesystem::path out = where.empty() ? dir.path() : dir / where;
     EXPECT_EQ(read_file(out / "chr9_raw_processed.txt"), snp_list);
@@ -79,7 +85,8 @@ TEST_F(PrepareProgramTest, PreparesFilesThatWeightedLdReads) {
 }
 
 TEST_F(PrepareProgramTest, BedGenesGiveTheSameBoundsAsTheGtf) {
-  expect_prepared(prepare(standard_arguments("a.ld", "genes.bed")), "G1 . . 150 250\n");
+  expect_prepared(prepare(standard_arguments("a.ld", "genes.bed")), "G1 . . 150 250\n", "",
+                  "0 on other chromosomes, 0 not genes");
 }
 
 TEST_F(PrepareProgramTest, ReadsGzipCompressedInputsIntoAnOutputDirectory) {
@@ -97,8 +104,6 @@ TEST_F(PrepareProgramTest, HelpPrintsTheUsage) {
 }
 
 TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
-  std::string many_snps = ld_text;
-  for (int i = 0; i < 2000; ++i) many_snps += "9 1 s" + std::to_string(i) + " 9 2 rs1 0.5\n";
   struct {
     const char* name;
     const char* file; // rewritten for the case, or nullptr
@@ -114,10 +119,29 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
        "a.ld:2: SNP 'rs2' is not listed in a.bim on the chromosome"},
       {"unnamed SNPs", "a.bim", "9 rs1 0 100 A G\n9 rs2 0 200 A G\n9 rs2 0 201 A G\n9 rs3 0 300 G T\n", "", 1,
        "a.bim:3: SNP 'rs2' is listed more than once on the chromosome, and weighted_ld would give every one the "
-       "first one's position; name the variants uniquely (for example with PLINK's --set-missing-var-ids)"},
-      {"more than 2000 SNPs", "a.ld", many_snps, "", 1,
-       "a.ld:2003: more than 2000 SNPs in the pairs of the chromosome, more than weighted_ld's SNP table holds; "
-       "restrict the LD run to at most 2000 SNPs (for example with PLINK's --extract)"},
+       "first one's position; name the variants uniquely (for example with PLINK 2's --set-all-var-ids, or a new "
+       "name column in the .bim)"},
+      {"a .fam given as --bim", "a.bim", "F1 I1 0 0 1 -9\nF2 I2 0 0 2 -9\n", "", 1,
+       "a.ld:2: SNP 'rs1' is not listed in a.bim, which lists no variant on chromosome chr9 (its first column holds "
+       "F1, F2); it looks like PLINK's .fam (samples), not the .bim (variants) of the fileset"},
+      {"no pair on the chromosome", nullptr, "", "--bim a.bim --ld a.ld --genes genes.gtf --chromosome 1", 1,
+       "a.ld: no pair on chromosome 1; the LD table holds chromosome 9 (4 pairs)"},
+      {"no gene feature", "genes.gtf", "chr9\tx\ttranscript\t1\t5\t.\t+\t.\tgene_id \"a\";\n", "", 1,
+       "genes.gtf: no record with the feature 'gene' (features: transcript)"},
+      {"region removes every pair", nullptr, "", standard_arguments() + " --region 1-150", 1,
+       "a.ld: no pair kept of the 3 pairs on chromosome chr9: 2 outside the region 1-150, 1 with value nan or inf"},
+      {"minimum removes every pair", nullptr, "", standard_arguments() + " --min-value=2", 1,
+       "a.ld: no pair kept of the 3 pairs on chromosome chr9: 2 below --min-value 2, 1 with value nan or inf"},
+      {"region gene unknown", nullptr, "", standard_arguments() + " --region G2", 1,
+       "option --region 'G2': no gene of chromosome chr9 in genes.gtf has that name or ID"},
+      {"region backwards", nullptr, "", standard_arguments() + " --region 300-200", 1,
+       "option --region '300-200': the start is after the end"},
+      {"flank unit unknown", nullptr, "", standard_arguments() + " --region G1 --flank 5kbp", 1,
+       "option --flank '5kbp': expected base pairs such as 500000, 500kb or 1Mb, at most 2147483647"},
+      {"value column missing", nullptr, "", standard_arguments() + " --value DP", 1,
+       "a.ld:1: no DP column: expected the header of PLINK's --r2 or --r table"},
+      {"minimum not a number", nullptr, "", standard_arguments() + " --min-value 0.2x", 1,
+       "option --min-value '0.2x': expected a finite number such as 0.2"},
       {"gene record late in the run", "genes.gtf", std::string(gtf_text) + "chr9\tx\tgene\t1\n", "", 1,
        "genes.gtf:5: expected 9 tab-separated fields, found 4"},
       {"gene format unknown", nullptr, "", "--bim a.bim --ld a.ld --genes genes.txt --chromosome 9", 1,
@@ -147,4 +171,126 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
       EXPECT_FALSE(std::filesystem::exists(dir / (std::string(output) + ".partial"))) << c.name;
     }
   }
+}
+
+TEST_F(PrepareProgramTest, VersionPrintsTheProjectVersion) {
+  const run_result result = prepare("--version");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, "weighted_ld_prepare 1.1.0\n");
+}
+
+// PLINK writes X as 23 in the .bim and the LD table; annotations say chrX.
+TEST_F(PrepareProgramTest, ChromosomeCodesMatchTheAnnotationsNames) {
+  write_file(dir / "x.ld", " CHR_A BP_A SNP_A CHR_B BP_B SNP_B R2\n23 100 rs1 23 200 rs2 0.5\n"
+                           "25 300 rs3 25 400 rs4 0.25\n26 5 m1 26 6 m2 0.75\n");
+  write_file(dir / "x.bim", "23 rs1 0 100 A G\n23 rs2 0 200 A G\n25 rs3 0 300 A G\n25 rs4 0 400 A G\n"
+                            "26 m1 0 5 A G\n26 m2 0 6 A G\n");
+  write_file(dir / "x.gtf", "chrX\tx\tgene\t150\t350\t.\t+\t.\tgene_id \"GX\";\n"
+                            "chrM\tx\tgene\t1\t5\t.\t+\t.\tgene_id \"GM\";\n");
+  std::filesystem::create_directory(dir / "out");
+  struct {
+    const char* chromosome;
+    const char* pairs;
+    const char* genes;
+  } cases[] = {
+      {"X", "rs1 rs2 0.5\n", "GX . . 150 350\n"},    {"chrX", "rs1 rs2 0.5\n", "GX . . 150 350\n"},
+      {"23", "rs1 rs2 0.5\n", "GX . . 150 350\n"},   {"XY", "rs3 rs4 0.25\n", "GX . . 150 350\n"},
+      {"chrXY", "rs3 rs4 0.25\n", "GX . . 150 350\n"}, {"MT", "m1 m2 0.75\n", "GM . . 1 5\n"},
+      {"chrM", "m1 m2 0.75\n", "GM . . 1 5\n"},      {"26", "m1 m2 0.75\n", "GM . . 1 5\n"},
+  };
+  for (const auto& c : cases) {
+    const run_result result =
+        prepare("--bim x.bim --ld x.ld --genes x.gtf --output-dir out --chromosome " + std::string(c.chromosome));
+    ASSERT_EQ(result.status, 0) << c.chromosome << ": " << result.errors;
+    EXPECT_EQ(read_file(dir / "out" / "chr9_LD_unweighted.txt"), c.pairs) << c.chromosome;
+    EXPECT_EQ(read_file(dir / "out" / "chr9_gene_processed.txt"), c.genes) << c.chromosome;
+  }
+}
+
+TEST_F(PrepareProgramTest, RegionsKeepThePairsInsideThem) {
+  // rs1, rs2 and rs3 lie at 100, 200 and 300; G1 spans 150 to 250.
+  struct {
+    std::string arguments;
+    const char* pairs;
+  } cases[] = {
+      {"--region 1-250", "rs1 rs2 0.123457\n"},
+      {"--region=1,00-3,00", "rs1 rs2 0.123457\nrs2 rs3 1\n"},
+      {"--region 200-300", "rs2 rs3 1\n"},
+      {"--region G1 --flank 50", "rs1 rs2 0.123457\nrs2 rs3 1\n"},
+      {"--region ENSG1.1 --flank 50bp", "rs1 rs2 0.123457\nrs2 rs3 1\n"},
+      {"--region G1 --flank 0kb", "", },
+      {"--min-value 0.5", "rs2 rs3 1\n"},
+      {"--min-value 0.123457", "rs1 rs2 0.123457\nrs2 rs3 1\n"},
+  };
+  for (const auto& c : cases) {
+    const run_result result = prepare(standard_arguments() + " " + c.arguments);
+    if (*c.pairs == '\0') {
+      EXPECT_EQ(result.status, 1) << c.arguments;
+      continue;
+    }
+    EXPECT_EQ(result.status, 0) << c.arguments << ": " << result.errors;
+    EXPECT_EQ(read_file(dir / "chr9_LD_unweighted.txt"), c.pairs) << c.arguments;
+  }
+}
+
+TEST_F(PrepareProgramTest, NodeTableListsTheNetworksSnpsWithTheirGenes) {
+  write_file(dir / "two.gtf", std::string(gtf_text) +
+                                  "chr9\tx\tgene\t200\t200\t.\t+\t.\tgene_id \"ENSG3\"; gene_name \"G3\";\n");
+  std::filesystem::create_directory(dir / "out");
+  const run_result result =
+      prepare("--bim a.bim --ld a.ld --genes two.gtf --chromosome 9 --node-table out/nodes.tsv --output-dir out");
+  ASSERT_EQ(result.status, 0) << result.errors;
+  EXPECT_EQ(read_file(dir / "out" / "nodes.tsv"), "snp\tposition\tweight\tgenes\n"
+                                                  "rs1\t100\t0.4\t.\n"
+                                                  "rs2\t200\t0.8\tG1,G3\n"
+                                                  "rs3\t300\t0.4\t.\n");
+}
+
+TEST_F(PrepareProgramTest, MoreThan2000SnpsNeedSplit) {
+  std::string bim, ld = " CHR_A BP_A SNP_A CHR_B BP_B SNP_B R2\n";
+  for (int i = 0; i < 2500; ++i) {
+    bim += "9 s" + std::to_string(i) + " 0 " + std::to_string(1000 + i) + " A G\n";
+    if (i > 0) ld += "9 1 s" + std::to_string(i - 1) + " 9 2 s" + std::to_string(i) + " 0.5\n";
+  }
+  write_file(dir / "big.bim", bim);
+  write_file(dir / "big.ld", ld);
+  const std::string arguments = "--bim big.bim --ld big.ld --genes genes.gtf --chromosome 9";
+  const run_result whole = prepare(arguments);
+  EXPECT_EQ(whole.status, 1);
+  EXPECT_EQ(whole.errors, "weighted_ld_prepare: big.ld:2001: more than 2000 SNPs in the kept pairs, more than "
+                          "weighted_ld's SNP table holds; give --split to write parts of at most 2000 SNPs that "
+                          "together make the whole network, or --region to keep one region\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "chr9_LD_unweighted.txt.partial"));
+
+  const run_result split = prepare(arguments + " --split --output-dir parts/new");
+  ASSERT_EQ(split.status, 0) << split.errors;
+  EXPECT_NE(split.errors.find("; SNPs: 2500; genes: 1; "), std::string::npos) << split.errors;
+  EXPECT_NE(split.errors.find("; parts: 2\n"), std::string::npos) << split.errors;
+  // The first part ends where its 2001st SNP would come; the second
+  // starts with the pair that brings it.
+  const std::string first = read_file(dir / "parts/new/part-0001/chr9_LD_unweighted.txt");
+  const std::string second = read_file(dir / "parts/new/part-0002/chr9_LD_unweighted.txt");
+  EXPECT_EQ(first.substr(first.size() - 16), "s1998 s1999 0.5\n");
+  EXPECT_EQ(second.substr(0, 16), "s1999 s2000 0.5\n");
+  EXPECT_EQ(read_file(dir / "parts/new/part-0002/chr9_raw_processed.txt").substr(0, 22), "s1999 2999 A/G\ns2000 3");
+  EXPECT_EQ(read_file(dir / "parts/new/part-0002/chr9_gene_processed.txt"), gtf_genes);
+
+  // A directory that holds anything is refused, and left as it was.
+  const run_result again = prepare(arguments + " --split --output-dir parts/new");
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.errors, "weighted_ld_prepare: parts/new: the output directory of --split must be new or empty, "
+                          "and it holds part-0001: parts of an earlier run would mix with this run's\n");
+  // A failure after the first part removes every part and the directory it made.
+  write_file(dir / "bad.ld", ld + "9 1 s1 9 2 nowhere 0.5\n");
+  const run_result failed =
+      prepare("--bim big.bim --ld bad.ld --genes genes.gtf --chromosome 9 --split --output-dir parts/failed");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "parts/failed")) << failed.errors;
+}
+
+TEST(PartNameTest, AllPartsHaveTheSameNumberOfDigits) {
+  EXPECT_EQ(network_parts::part_name(1, 1), "part-0001");
+  EXPECT_EQ(network_parts::part_name(9999, 9999), "part-9999");
+  EXPECT_EQ(network_parts::part_name(1, 10000), "part-00001");
+  EXPECT_EQ(network_parts::part_name(12345, 123456), "part-012345");
 }

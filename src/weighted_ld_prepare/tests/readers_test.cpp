@@ -4,10 +4,11 @@
 
 #include <string>
 
-#include "bim_file.h"
+#include "bim_table.h"
 #include "chromosome_name.h"
 #include "gene_annotation.h"
 #include "ld_table.h"
+#include "node_table.h"
 #include "test_support.h"
 
 namespace {
@@ -31,31 +32,36 @@ struct copy_result {
   std::string error;
 };
 
-// Runs copy(source, writer) on text; collects what it wrote or its error.
-template <class F>
-copy_result run_copy(const std::string& text, F&& copy) {
-  text_source source(text);
-  stream_ptr out = empty_stream();
-  copy_result result;
-  result.error = error_of([&] {
-    block_writer writer(out.get(), "out");
-    copy(source, writer);
-    writer.flush();
-  });
-  result.output = stream_text(out.get());
-  return result;
-}
-
 struct ld_result : copy_result {
   ld_pair_counts counts;
-  kept_snps snps;
 };
 
-ld_result read_ld(const std::string& text) {
+// Writes the kept pairs as the LD pair list does.
+struct pair_text : kept_pair_sink {
+  std::string text;
+  void add(const kept_pair& pair) override {
+    text.append(pair.name_a).append(" ").append(pair.name_b).append(" ").append(pair.value).append("\n");
+  }
+};
+
+// The .bim of the LD tests: chromosome 9 holds a, b, c, rs1 to rs3, rs5,
+// rs9 and s0 to s2000 at positions 100, 200, ...
+bim_table test_bim() {
+  bim_table bim;
+  std::int32_t position = 0;
+  for (const char* name : {"a", "b", "c", "rs1", "rs2", "rs3", "rs5", "rs9", "rs12345678901234567890"}) {
+    bim.add(name, position += 100, "A", "G", 1);
+  }
+  return bim;
+}
+
+ld_result read_ld(const std::string& text, const pair_filter& filter = {"9", "", false, 0, 0, false, 0}) {
   ld_result result;
-  static_cast<copy_result&>(result) = run_copy(text, [&](byte_source& source, block_writer& writer) {
-    result.counts = copy_ld_pairs(source, "x.ld", "9", writer, result.snps);
-  });
+  const bim_table bim = test_bim();
+  pair_text sink;
+  text_source source(text);
+  result.error = error_of([&] { result.counts = read_ld_pairs(source, "x.ld", filter, bim, "x.bim", sink); });
+  result.output = sink.text;
   return result;
 }
 
@@ -109,24 +115,49 @@ TEST(LdTableTest, KeepsPairsOfTheChromosomeWithTheirValueTextUnchanged) {
   }
 }
 
-TEST(LdTableTest, KeepsTheSnpNamesInOrderOfFirstOccurrenceWithTheirLine) {
-  const ld_result result = read_ld(plink_header + plink_row("9", "rs5", "9", "rs2", "0.5") +
-                                   plink_row("1", "rs7", "1", "rs8", "0.5") + plink_row("9", "rs2", "9", "rs9", "nan") +
-                                   plink_row("9", "rs2", "9", "rs1", "0.5"));
-  ASSERT_EQ(result.snps.count(), 3);
-  EXPECT_EQ(result.snps.name(0), "rs5");
-  EXPECT_EQ(result.snps.name(1), "rs2");
-  EXPECT_EQ(result.snps.name(2), "rs1");
-  // The line of each name's first kept pair, for the error when the .bim lacks it.
-  EXPECT_EQ(result.snps.first_line(1), 2);
-  EXPECT_EQ(result.snps.first_line(2), 5);
+TEST(LdTableTest, FiltersByRegionValueColumnAndMinimum) {
+  // a, b and c lie at 100, 200 and 300.
+  const std::string table = " CHR_A BP_A SNP_A CHR_B BP_B SNP_B R2 DP\n"
+                            "9 1 a 9 2 b 0.5 -0.25\n"
+                            "9 1 b 9 2 c 0.125 0.75\n"
+                            "9 1 a 9 2 c 0.2 1\n";
+  struct {
+    const char* name;
+    pair_filter filter;
+    std::string output;
+    long long outside_region, below_min_value, negative;
+  } cases[] = {
+      {"region holding a and b", {"9", "", true, 100, 250, false, 0}, "a b 0.5\n", 2, 0, 0},
+      {"region bounds inclusive", {"9", "", true, 200, 300, false, 0}, "b c 0.125\n", 2, 0, 0},
+      {"minimum compared as a number", {"9", "", false, 0, 0, true, 0.2}, "a b 0.5\na c 0.2\n", 0, 1, 0},
+      {"D' column", {"9", "DP", false, 0, 0, false, 0}, "a b -0.25\nb c 0.75\na c 1\n", 0, 0, 1},
+      {"D' column with a minimum", {"9", "DP", false, 0, 0, true, -0.25}, "a b -0.25\nb c 0.75\na c 1\n", 0, 0, 1},
+      {"region and minimum", {"9", "", true, 1, 200, true, 0.6}, "", 2, 1, 0},
+  };
+  for (const auto& c : cases) {
+    const ld_result result = read_ld(table, c.filter);
+    EXPECT_EQ(result.error, "") << c.name;
+    EXPECT_EQ(result.output, c.output) << c.name;
+    EXPECT_EQ(result.counts.outside_region, c.outside_region) << c.name;
+    EXPECT_EQ(result.counts.below_min_value, c.below_min_value) << c.name;
+    EXPECT_EQ(result.counts.negative, c.negative) << c.name;
+    EXPECT_EQ(result.counts.value_column, c.filter.value_column.empty() ? "R2" : c.filter.value_column) << c.name;
+  }
+  EXPECT_EQ(read_ld(table, {"9", "R", false, 0, 0, false, 0}).error,
+            "x.ld:1: no R column: expected the header of PLINK's --r2 or --r table");
+}
+
+TEST(LdTableTest, CountsTheOtherChromosomesPairs) {
+  const ld_result result = read_ld(plink_header + plink_row("1", "a", "1", "b", "0.5") +
+                                   plink_row("9", "a", "10", "b", "0.5") + plink_row("1", "a", "1", "b", "0.5") +
+                                   plink_row("chrX", "a", "23", "b", "0.5"));
+  ASSERT_EQ(result.counts.other_chromosomes.size(), 3u);
+  EXPECT_EQ(result.counts.other_chromosomes[0], (std::pair<std::string, long long>{"1", 2}));
+  EXPECT_EQ(result.counts.other_chromosomes[1], (std::pair<std::string, long long>{"10", 1}));
+  EXPECT_EQ(result.counts.other_chromosomes[2], (std::pair<std::string, long long>{"chrX", 1}));
 }
 
 TEST(LdTableTest, RejectsWhatWeightedLdCannotRead) {
-  // Rows with the SNPs s0 to s1999, then one with a 2001st SNP.
-  std::string two_thousand;
-  for (int i = 0; i < 2000; ++i) two_thousand += plink_row("9", ("s" + std::to_string(i)).c_str(), "9", "s0", "0.5");
-  const std::string two_thousand_and_one = two_thousand + plink_row("9", "s2000", "9", "s0", "0.5");
   struct {
     std::string text;
     std::string error;
@@ -142,16 +173,25 @@ TEST(LdTableTest, RejectsWhatWeightedLdCannotRead) {
       {plink_header + plink_row("9", "a", "9", "b", "0x1p-2"), "x.ld:2: R2 value is not a decimal number: '0x1p-2'"},
       {plink_header + plink_row("9", "a", "9", "b", "1e39"), "x.ld:2: R2 value is beyond the single-precision range"},
       {plink_header + plink_row("9", "rs12345678901234567890", "9", "b", "0.5"),
-       "x.ld:2: SNP name 'rs12345678901234567890' is longer than 19 bytes"},
-      {plink_header + two_thousand_and_one, "x.ld:2002: more than 2000 SNPs in the pairs of the chromosome"},
+       "x.ld:2: SNP name 'rs12345678901234567890' is longer than 19 bytes, more than weighted_ld's SNP table "
+       "holds; give the variants shorter names (for example with PLINK 2's --set-all-var-ids, or a new name "
+       "column in the .bim)"},
+      {plink_header + plink_row("9", "a", "9", "rs404", "0.5"),
+       "x.ld:2: SNP 'rs404' is not listed in x.bim on the chromosome\n"},
+      {plink_header + plink_row("9", "rs404", "9", "a", "0.5"),
+       "x.ld:2: SNP 'rs404' is not listed in x.bim on the chromosome, nor is any SNP of the LD table before it: "
+       "give the .bim of the fileset the LD table was computed on"},
   };
   for (const auto& c : cases) {
-    const std::string error = read_ld(c.text).error;
+    const std::string error = read_ld(c.text).error + "\n";
     EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.text.substr(0, 200);
   }
-  // Names too long for the table matter only on the chromosome.
+  // Names too long for the table matter only in kept pairs.
   EXPECT_EQ(read_ld(plink_header + plink_row("1", "rs12345678901234567890", "1", "b", "0.5")).error, "");
-  EXPECT_EQ(read_ld(plink_header + two_thousand).error, "");
+  EXPECT_EQ(read_ld(plink_header + plink_row("9", "rs12345678901234567890", "9", "b", "0.5"),
+                    {"9", "", true, 200, 300, false, 0})
+                .error,
+            "");
 }
 
 TEST(ChromosomeNameTest, MatchesWithOrWithoutChrInAnyCase) {
@@ -161,60 +201,117 @@ TEST(ChromosomeNameTest, MatchesWithOrWithoutChrInAnyCase) {
     bool same;
   } cases[] = {{"9", "9", true},      {"chr9", "9", true},   {"CHR9", "chr9", true}, {"cHr9", "Chr9", true},
                {"19", "9", false},    {"chr19", "9", false}, {"9", "chr", false},    {"chrX", "x", true},
-               {"chr", "chr", true},  {"chrchr9", "9", false}};
-  for (const auto& c : cases) EXPECT_EQ(same_chromosome(c.name, c.chosen), c.same) << c.name << " " << c.chosen;
+               {"chr", "chr", true},  {"chrchr9", "9", false}, {"23", "X", true},   {"23", "chrX", true},
+               {"chrX", "23", true},  {"24", "y", true},      {"26", "MT", true},    {"chrM", "26", true},
+               {"M", "chrMT", true},  {"25", "XY", true},     {"25", "X", false},    {"chr022", "22", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(same_chromosome(c.name, c.chosen), c.same) << c.name << " " << c.chosen;
+    chromosome_filter filter(c.chosen);
+    // Asked twice: the second answer comes from the filter's memory.
+    EXPECT_EQ(filter(c.name), c.same) << c.name << " " << c.chosen;
+    EXPECT_EQ(filter(c.name), c.same) << c.name << " " << c.chosen;
+  }
+  // The pseudo-autosomal SNPs take the genes of X, and only those of X.
+  chromosome_filter genes_of_xy("25", true);
+  EXPECT_TRUE(genes_of_xy("chrX"));
+  EXPECT_TRUE(genes_of_xy("XY"));
+  EXPECT_FALSE(genes_of_xy("Y"));
+  EXPECT_FALSE(chromosome_filter("X", true)("XY"));
 }
 
 namespace {
 
-copy_result read_bim(const std::string& text, std::initializer_list<const char*> kept) {
-  kept_snps snps;
-  for (const char* name : kept) snps.add(name, 7);
-  return run_copy(text, [&](byte_source& source, block_writer& writer) {
-    copy_kept_snps(source, "x.bim", "9", snps, "x.ld", writer);
-  });
+struct bim_result {
+  bim_table table;
+  std::string error;
+};
+
+bim_result read_bim_text(const std::string& text) {
+  text_source source(text);
+  bim_result result;
+  result.error = error_of([&] { result.table = read_bim(source, "x.bim", "9"); });
+  return result;
+}
+
+// "NAME POSITION A1/A2" for every SNP of the table, as the SNP list holds them.
+std::string listed(const bim_table& table) {
+  std::string text;
+  for (int snp = 0; snp < table.size(); ++snp) {
+    text.append(table.name(snp)).append(" ").append(std::to_string(table.position(snp))).append(" ");
+    text.append(table.alleles(snp)).append("\n");
+  }
+  return text;
 }
 
 } // namespace
 
-TEST(BimFileTest, ListsTheKeptSnpsOfTheChromosomeInBimOrder) {
-  const copy_result result = read_bim("9\trs3\t0\t300\tA\tG\n"
-                                     "1 rs1 0 100 C T\n"
-                                     "chr9 rs9 0.5 900 C T\n"
-                                     "9  rs1  0  100  ACGT  A \r\n"
-                                     "\n"
-                                     "9\t.\t0\t50\tA\tG\n"
-                                     "9\t.\t0\t60\tA\tG\n"
-                                     "9 rs2 0 -5 C T\n",
-                                     {"rs1", "rs2", "rs3"});
+TEST(BimTableTest, HoldsTheChromosomesSnpsInBimOrder) {
+  const std::string long_allele(100000, 'A');
+  const bim_result result = read_bim_text("9\trs3\t0\t300\tA\tG\n"
+                                          "1 rs1 0 100 C T\n"
+                                          "chr9 rs9 0.5 900 C T\n"
+                                          "9  rs1  0  100  ACGT  A \r\n"
+                                          "\n"
+                                          "9\t.\t0\t50\tA\tG\n"
+                                          "9\t.\t0\t60\tA\tG\n"
+                                          "9 rs2 0 -5 C T\n"
+                                          "1 rs7 0 5 " + long_allele + " T\n"
+                                          "9 rs8 0 7 C " + long_allele + "\n");
   EXPECT_EQ(result.error, "");
-  EXPECT_EQ(result.output, "rs3 300 A/G\nrs1 100 ACGT/A\nrs2 -5 C/T\n");
+  EXPECT_EQ(listed(result.table), "rs3 300 A/G\nrs9 900 C/T\nrs1 100 ACGT/A\n. 50 A/G\nrs2 -5 C/T\nrs8 7 C/" +
+                                      long_allele + "\n");
+  EXPECT_EQ(result.table.find("rs2"), 4);
+  EXPECT_EQ(result.table.find("rs7"), -1);
+  // A name listed twice is an error only when a kept pair uses it.
+  EXPECT_EQ(result.table.second_listing(result.table.find(".")), 7);
+  EXPECT_EQ(result.table.second_listing(result.table.find("rs1")), 0);
 }
 
-TEST(BimFileTest, RejectsAmbiguousOrMissingSnps) {
+TEST(BimTableTest, FindsEveryNameOfALargeChromosome) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "9 rs" + std::to_string(i) + " 0 " + std::to_string(i + 1) + " A G\n";
+  const bim_result result = read_bim_text(text);
+  ASSERT_EQ(result.table.size(), 20000);
+  for (int i = 0; i < 20000; i += 7) EXPECT_EQ(result.table.find("rs" + std::to_string(i)), i);
+  EXPECT_EQ(result.table.find("rs20000"), -1);
+}
+
+TEST(BimTableTest, RejectsBrokenRecords) {
   struct {
     std::string text;
-    std::initializer_list<const char*> kept;
     std::string error;
   } cases[] = {
-      {"9 . 0 50 A G\n9 rs1 0 60 A G\n9 . 0 70 A G\n", {".", "rs1"}, "x.bim:3: SNP '.' is listed more than once on the chromosome"},
-      {"9 rs1 0 60 A G\n1 rs2 0 70 A G\n", {"rs1", "rs2"}, "x.ld:7: SNP 'rs2' is not listed in x.bim on the chromosome"},
-      {"9 rs1 0 99999999999 A G\n", {"rs1"}, "x.bim:1: position is outside the signed 32-bit range: '99999999999'"},
-      {"9 rs1 0 1e5 A G\n", {"rs1"}, "x.bim:1: position is not an integer: '1e5'"},
-      {"9 rs1 0 60 A\n", {"rs1"}, "x.bim:1: expected 6 fields, found 5"},
+      {"9 rs1 0 99999999999 A G\n", "x.bim:1: position is outside the signed 32-bit range: '99999999999'"},
+      {"9 rs1 0 1e5 A G\n", "x.bim:1: position is not an integer: '1e5'"},
+      {"9 rs1 0 60 A\n", "x.bim:1: expected 6 fields, found 5"},
   };
   for (const auto& c : cases) {
-    const std::string error = read_bim(c.text, c.kept).error;
+    const std::string error = read_bim_text(c.text).error;
     EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.text;
   }
 }
 
+// A .fam given as --bim: the message says what the file looks like.
+TEST(BimTableTest, TheMissingSnpMessageNamesALikelyWrongFile) {
+  const bim_result fam = read_bim_text("FAM1 ID1 0 0 1 -9\nFAM2 ID2 0 0 2 -9\n");
+  EXPECT_EQ(missing_snp_message(fam.table, "study.fam", "9", "rs1", false),
+            "SNP 'rs1' is not listed in study.fam, which lists no variant on chromosome 9 (its first column holds "
+            "FAM1, FAM2); it looks like PLINK's .fam (samples), not the .bim (variants) of the fileset");
+  const bim_result other = read_bim_text("1 rs1 0 5 A G\n");
+  EXPECT_EQ(missing_snp_message(other.table, "x.bim", "9", "rs1", false),
+            "SNP 'rs1' is not listed in x.bim, which lists no variant on chromosome 9 (its first column holds 1)");
+}
+
 namespace {
 
-copy_result read_genes(const std::string& text, annotation_format format) {
-  return run_copy(text, [&](byte_source& source, block_writer& writer) {
-    copy_genes(source, "x", format, "chr9", writer);
+// The gene list's text, or the error.
+copy_result read_genes(const std::string& text, annotation_format format, const char* chromosome = "chr9") {
+  text_source source(text);
+  copy_result result;
+  result.error = error_of([&] {
+    for (const gene& g : read_genes(source, "x", format, chromosome).genes) result.output += g.list_line;
   });
+  return result;
 }
 
 } // namespace
@@ -289,5 +386,58 @@ TEST(GeneAnnotationTest, FormatComesFromTheExtension) {
     EXPECT_NE(error_of([&] { annotation_format_of(name); }).find("gene annotation of unknown format"),
               std::string::npos)
         << name;
+  }
+}
+
+TEST(GeneAnnotationTest, CountsTheRecordsSkippedAndTakesXForXY) {
+  const std::string gtf = "chrX\tx\tgene\t10\t20\t.\t+\t.\tgene_id \"GX\";\n"
+                          "chrX\tx\texon\t10\t20\t.\t+\t.\tgene_id \"GX\";\n"
+                          "chrY\tx\tgene\t10\t20\t.\t+\t.\tgene_id \"GY\";\n";
+  for (const char* chromosome : {"X", "chrX", "23", "25", "XY"}) {
+    text_source source(gtf);
+    const gene_annotation annotation = read_genes(source, "x.gtf", annotation_format::gtf, chromosome);
+    ASSERT_EQ(annotation.genes.size(), 1u) << chromosome;
+    EXPECT_EQ(annotation.genes[0].list_line, "GX . . 10 20\n");
+    EXPECT_EQ(annotation.skipped.other_chromosome, 1) << chromosome;
+    EXPECT_EQ(annotation.skipped.not_gene, 1) << chromosome;
+  }
+}
+
+TEST(GeneAnnotationTest, AChromosomeWithoutGenesIsAnError) {
+  struct {
+    std::string text;
+    annotation_format format;
+    const char* chromosome;
+    std::string error;
+  } cases[] = {
+      {"chr9\tx\tgene\t1\t2\t.\t+\t.\tgene_id \"a\";\nchr10\tx\tgene\t1\t2\t.\t+\t.\tgene_id \"b\";\n",
+       annotation_format::gtf, "22", "x: no gene on chromosome 22; the annotation has chromosomes chr9, chr10"},
+      {"chr9\tx\ttranscript\t1\t2\t.\t+\t.\tgene_id \"a\";\nchr9\tx\texon\t1\t2\t.\t+\t.\tgene_id \"a\";\n",
+       annotation_format::gtf, "9", "x: no record with the feature 'gene' (features: transcript, exon)"},
+      {"chr9\t0\t5\tA\n", annotation_format::bed, "chr022", "x: no gene on chromosome chr022; the annotation has "
+                                                               "chromosomes chr9"},
+      {"# nothing\n", annotation_format::bed, "9", "x: no gene on chromosome 9; the annotation holds no gene record"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_genes(c.text, c.format, c.chromosome).error, c.error) << c.text;
+}
+
+TEST(NodeTableTest, FindsTheGenesThatContainAPosition) {
+  auto make = [](std::int32_t start, std::int32_t end, const char* name) {
+    return gene{start, end, "ID", name, ""};
+  };
+  // A long gene over two short ones, a reversed gene that holds nothing,
+  // and one of a single position.
+  const std::vector<gene> genes = {make(100, 1000, "LONG"), make(200, 300, "A"), make(250, 400, "B"),
+                                   make(600, 500, "REVERSED"), make(2000, 2000, "POINT")};
+  const gene_intervals intervals(genes);
+  struct {
+    std::int32_t position;
+    std::vector<int> genes;
+  } cases[] = {{99, {}},        {100, {0}},    {200, {0, 1}}, {250, {0, 1, 2}}, {301, {0, 2}},
+               {550, {0}},      {1000, {0}},   {1001, {}},    {2000, {4}},      {2001, {}}};
+  std::vector<int> found;
+  for (const auto& c : cases) {
+    intervals.containing(c.position, found);
+    EXPECT_EQ(found, c.genes) << c.position;
   }
 }

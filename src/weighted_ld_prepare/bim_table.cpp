@@ -1,0 +1,128 @@
+#include "bim_table.h"
+
+#include "chromosome_name.h"
+#include "conversion_error.h"
+#include "numbers.h"
+#include "position_text.h"
+
+namespace {
+
+std::uint32_t name_hash(std::string_view name) {
+  std::uint32_t hash = 2166136261u; // FNV-1a
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
+constexpr std::size_t chromosomes_shown = 10;
+
+void note_chromosome(bim_table& table, std::string_view name, std::string& last) {
+  if (name == last) return;
+  last.assign(name);
+  if (table.chromosomes_seen.size() == chromosomes_shown) return;
+  for (const std::string& seen : table.chromosomes_seen) {
+    if (seen == name) return;
+  }
+  table.chromosomes_seen.emplace_back(name);
+}
+
+bool is_number(std::string_view text) {
+  float ignored;
+  return parse_ld_value(text.data(), text.size(), ignored) == number_status::ok;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+} // namespace
+
+std::size_t bim_table::slot_of(std::string_view name) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = name_hash(name) & mask;; slot = (slot + 1) & mask) {
+    if (slots_[slot] < 0 || this->name(slots_[slot]) == name) return slot;
+  }
+}
+
+int bim_table::find(std::string_view name) const { return slots_[slot_of(name)]; }
+
+std::int64_t bim_table::second_listing(int snp) const {
+  if (second_listings_.empty()) return 0;
+  const auto found = second_listings_.find(snp);
+  return found == second_listings_.end() ? 0 : found->second;
+}
+
+void bim_table::grow() {
+  slots_.assign(slots_.size() * 2, -1);
+  for (int snp = 0; snp < size(); ++snp) slots_[slot_of(name(snp))] = snp;
+}
+
+void bim_table::add(std::string_view name, std::int32_t position, std::string_view allele_1,
+                    std::string_view allele_2, std::int64_t line) {
+  const std::size_t slot = slot_of(name);
+  if (slots_[slot] >= 0) {
+    second_listings_.emplace(slots_[slot], line);
+    return;
+  }
+  const snp added{text_.size(), static_cast<std::uint32_t>(name.size()),
+                  static_cast<std::uint32_t>(allele_1.size() + 1 + allele_2.size()), position};
+  text_.append(name).append(allele_1).append("/").append(allele_2);
+  slots_[slot] = size();
+  snps_.push_back(added);
+  if (2 * snps_.size() > slots_.size()) grow();
+}
+
+bim_table read_bim(byte_source& bim, const char* bim_name, std::string_view chromosome) {
+  record_reader reader(bim, bim_name, 6);
+  chromosome_filter on_chromosome(chromosome);
+  bim_table table;
+  std::string last_chromosome = "\n", name, allele_1, allele_2;
+  bool first = true;
+  while (reader.next_record()) {
+    const std::string_view chromosome_text = reader.read_field(record_reader::max_field_length, "chromosome");
+    note_chromosome(table, chromosome_text, last_chromosome);
+    if (!on_chromosome(chromosome_text) && !first) {
+      for (int field = 1; field < 6; ++field) reader.skip_field();
+      reader.end_record();
+      continue;
+    }
+    const bool keep = on_chromosome(chromosome_text);
+    reader.read_whole_field(name);
+    reader.skip_field(); // genetic distance
+    const std::string_view position_text = reader.read_field(record_reader::max_field_length, "position");
+    std::int32_t position = 0;
+    const std::string problem = position_problem(position_text, "position", position);
+    if (keep && !problem.empty()) {
+      reader.note_problem(problem + "; weighted_ld reads positions as signed 32-bit integers: check the .bim's "
+                                    "fourth column");
+    }
+    reader.read_whole_field(allele_1);
+    reader.read_whole_field(allele_2);
+    reader.end_record();
+    if (first) table.starts_like_fam = is_number(allele_1) && is_number(allele_2);
+    first = false;
+    if (keep) table.add(name, position, allele_1, allele_2, reader.record_line());
+  }
+  return table;
+}
+
+std::string missing_snp_message(const bim_table& table, const char* bim_name, std::string_view chromosome,
+                                std::string_view name, bool found_any) {
+  std::string message = "SNP " + quoted(name.data(), name.size()) + " is not listed in " + bim_name;
+  if (table.size() == 0) {
+    message += ", which lists no variant on chromosome " + std::string(chromosome);
+    if (!table.chromosomes_seen.empty()) {
+      message += " (its first column holds " + joined(table.chromosomes_seen) + ")";
+    }
+    if (table.starts_like_fam) {
+      message += "; it looks like PLINK's .fam (samples), not the .bim (variants) of the fileset";
+    }
+    return message;
+  }
+  message += " on the chromosome";
+  if (!found_any) {
+    message += ", nor is any SNP of the LD table before it: give the .bim of the fileset the LD table was computed on";
+  }
+  return message;
+}

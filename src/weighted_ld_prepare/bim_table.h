@@ -1,0 +1,60 @@
+// The SNPs of one chromosome from PLINK's .bim: name, position and alleles,
+// found by name. It grows with the chromosome's .bim, never with the LD
+// pairs: about 50 bytes a SNP.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "record_reader.h"
+
+class bim_table {
+public:
+  int size() const { return static_cast<int>(snps_.size()); }
+  // The SNP's index in .bim order, or -1 when the chromosome has no such name.
+  int find(std::string_view name) const;
+  std::string_view name(int snp) const { return {text_.data() + snps_[snp].offset, snps_[snp].name_length}; }
+  std::int32_t position(int snp) const { return snps_[snp].position; }
+  // "A1/A2", as the SNP list holds the alleles.
+  std::string_view alleles(int snp) const {
+    return {text_.data() + snps_[snp].offset + snps_[snp].name_length, snps_[snp].alleles_length};
+  }
+  // The .bim line that lists the SNP's name a second time on the chromosome,
+  // or 0.
+  std::int64_t second_listing(int snp) const;
+
+  // Adds a SNP listed on line; a name listed before is noted, not added.
+  void add(std::string_view name, std::int32_t position, std::string_view allele_1, std::string_view allele_2,
+           std::int64_t line);
+
+  // What the file held besides, for the message when a SNP is not found.
+  std::vector<std::string> chromosomes_seen; // the first few names, each once
+  bool starts_like_fam = false; // the first line's last two columns are numbers, as a .fam's sex and phenotype
+
+private:
+  struct snp {
+    std::uint64_t offset; // of the name in text_, the alleles right after it
+    std::uint32_t name_length;
+    std::uint32_t alleles_length;
+    std::int32_t position;
+  };
+  std::size_t slot_of(std::string_view name) const;
+  void grow();
+
+  std::vector<snp> snps_;
+  std::string text_;
+  std::vector<std::int32_t> slots_ = std::vector<std::int32_t>(1024, -1); // a power of two; -1 empty
+  std::unordered_map<int, std::int64_t> second_listings_;
+};
+
+// Reads the SNPs of the chromosome; throws conversion_error on bad input.
+bim_table read_bim(byte_source& bim, const char* bim_name, std::string_view chromosome);
+
+// The message for a SNP of a kept pair that the .bim lacks, with what the
+// .bim held when it is likely the wrong file: found_any tells whether any
+// earlier SNP of the LD table was found.
+std::string missing_snp_message(const bim_table& table, const char* bim_name, std::string_view chromosome,
+                                std::string_view name, bool found_any);
