@@ -129,8 +129,8 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
        ".: cannot read: Is a directory"},
       {"broken gzip data", "a.ld.gz", std::string("\x1f\x8b\x08\x00", 4), standard_arguments("a.ld.gz"), 1,
        "a.ld.gz: broken gzip data: unexpected end of file"},
-      {"output directory missing", nullptr, "", standard_arguments() + " --output-dir nowhere", 2,
-       "nowhere/chr9_LD_unweighted.txt.partial: cannot create: No such file or directory"},
+      {"output directory under a file", nullptr, "", standard_arguments() + " --output-dir a.bim/out", 2,
+       "a.bim/out: cannot create the directory: Not a directory"},
       {"unknown option", nullptr, "", standard_arguments() + " --bed x", 1, "unknown option '--bed' (see --help)"},
       {"missing option", nullptr, "", "--bim a.bim --ld a.ld --chromosome 9", 1,
        "missing option --genes (see --help)"},
@@ -146,5 +146,96 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
       EXPECT_EQ(read_file(dir / output), earlier) << c.name << ": " << output;
       EXPECT_FALSE(std::filesystem::exists(dir / (std::string(output) + ".partial"))) << c.name;
     }
+  }
+}
+
+TEST_F(PrepareProgramTest, CreatesAMissingOutputDirectoryWithItsParents) {
+  expect_prepared(prepare(standard_arguments() + " --output-dir new/sub"), gtf_genes, "new/sub");
+}
+
+namespace {
+
+// The LD pairs of two SNPs, repeated: an output of about 12 bytes a pair.
+std::string repeated_pairs(int count) {
+  std::string text = ld_text;
+  for (int i = 0; i < count; ++i) text += "9 100 rs1 9 200 rs2 0.5\n";
+  return text;
+}
+
+} // namespace
+
+// A rename that fails at the end (here: a directory holds one output's
+// name) must leave the earlier three files, not a mix of old and new.
+TEST_F(PrepareProgramTest, AFailedRenameLeavesTheEarlierSetWhole) {
+  for (const char* blocked : outputs) {
+    SetUp();
+    for (const char* output : outputs) {
+      std::filesystem::remove_all(dir / output);
+      if (output == blocked) {
+        std::filesystem::create_directories(dir / output / "a file's place");
+      } else {
+        write_file(dir / output, earlier);
+      }
+    }
+    const run_result result = prepare(standard_arguments());
+    EXPECT_EQ(result.status, 2) << blocked;
+    EXPECT_EQ(result.errors, "weighted_ld_prepare: ./" + std::string(blocked) + ": cannot replace: Is a directory\n");
+    for (const char* output : outputs) {
+      if (output != blocked) {
+        EXPECT_EQ(read_file(dir / output), earlier) << blocked << ": " << output;
+      }
+      for (const char* ending : {".partial", ".earlier"}) {
+        EXPECT_FALSE(std::filesystem::exists(dir / (std::string(output) + ending))) << blocked << ": " << output;
+      }
+    }
+  }
+}
+
+TEST_F(PrepareProgramTest, AFileSizeLimitIsAWriteErrorThatLeavesNoTemporaryFile) {
+  write_file(dir / "a.ld", repeated_pairs(20000));
+  const run_result result = run_in(dir.path(), "ulimit -f 100 && " + prepare_program() + " " + standard_arguments());
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.errors, "weighted_ld_prepare: ./chr9_LD_unweighted.txt: cannot write: File too large\n");
+  for (const char* output : outputs) {
+    EXPECT_FALSE(std::filesystem::exists(dir / output)) << output;
+    EXPECT_FALSE(std::filesystem::exists(dir / (std::string(output) + ".partial"))) << output;
+  }
+}
+
+// The program is stopped while it waits for more LD pairs from a pipe, with
+// its temporary files open: into a new directory, which must go too, or
+// beside an earlier run's files, which must stay as they were.
+TEST_F(PrepareProgramTest, ASignalRemovesTheTemporaryFilesAndEndsTheRunByTheSignal) {
+  struct {
+    const char* signal;
+    int status;
+    const char* output_dir;
+  } cases[] = {{"INT", 130, "new/sub"}, {"TERM", 143, "."}, {"HUP", 129, "new"},
+               {"USR1", 138, "."},      {"ALRM", 142, "new"}};
+  for (const auto& c : cases) {
+    SetUp();
+    std::filesystem::remove_all(dir / "new");
+    for (const char* output : outputs) write_file(dir / output, earlier);
+    write_file(dir / "pairs.ld", repeated_pairs(1000));
+    std::filesystem::remove(dir / "a.ld");
+    // A background job of a script starts with SIGINT ignored, which the
+    // program keeps; env gives it the default back.
+    const std::string output_dir = c.output_dir;
+    const run_result result = run_in(
+        dir.path(), "mkfifo a.ld && { (cat pairs.ld; sleep 5) > a.ld & } && feeder=$! && { env --default-signal=INT " +
+                        prepare_program() + " " + standard_arguments() + " --output-dir " + output_dir +
+                        " & } && program=$! && tries=0 && while ! ls " + output_dir +
+                        "/*.partial >/dev/null 2>&1 && [ $tries -lt 400 ]; do sleep 0.05; tries=$((tries + 1)); "
+                        "done; kill -" + c.signal + " $program; wait $program; echo \"status $?\"; kill $feeder");
+    EXPECT_EQ(result.output, "status " + std::to_string(c.status) + "\n") << c.signal;
+    // The shell may add a line of its own about the signal.
+    EXPECT_EQ(result.errors.substr(0, result.errors.find('\n')),
+              std::string("weighted_ld_prepare: interrupted by SIG") + c.signal + "; no file written");
+    EXPECT_FALSE(std::filesystem::exists(dir / "new")) << c.signal;
+    for (const char* output : outputs) {
+      EXPECT_EQ(read_file(dir / output), earlier) << c.signal << ": " << output;
+      EXPECT_FALSE(std::filesystem::exists(dir / (std::string(output) + ".partial"))) << c.signal << ": " << output;
+    }
+    std::filesystem::remove(dir / "a.ld");
   }
 }
