@@ -54,6 +54,7 @@ record_reader::record_reader(byte_source& source, const char* file_name, int fie
 record_reader::~record_reader() { input_block_in_use = false; }
 
 void record_reader::fail(const std::string& what) const {
+  if (source_ != nullptr) source_->check_rest();
   throw conversion_error(exit_bad_input, located_message(file_name_, record_line_, what));
 }
 

@@ -31,6 +31,11 @@ public:
   // Fills buffer with up to size bytes; fewer only at the end of the data.
   // Throws conversion_error when the data cannot be read.
   virtual std::size_t read(char* buffer, std::size_t size) = 0;
+  // Called before a reader reports a fault in the data. A source whose data
+  // is checked only further on (a compressed stream's checksum) reads on,
+  // and throws its own error when that check fails: broken data explains
+  // the fault better than the fault does.
+  virtual void check_rest() {}
 
 protected:
   ~byte_source() = default;

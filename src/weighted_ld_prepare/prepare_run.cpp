@@ -21,9 +21,9 @@ struct prepared_counts {
 
 prepared_counts prepare(const prepare_options& options) {
   const annotation_format format = annotation_format_of(options.gene_file);
-  input_file ld(options.ld_file);
-  input_file bim(options.bim_file);
-  input_file genes(options.gene_file);
+  input_file ld(options.ld_file, input_role::ld_table);
+  input_file bim(options.bim_file, input_role::snp_list);
+  input_file genes(options.gene_file, input_role::annotation);
   output_set outputs(options.output_dir);
   prepared_counts counts;
   kept_snps snps;

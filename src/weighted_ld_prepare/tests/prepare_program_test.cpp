@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include <zlib.h>
+
 #include "test_support.h"
 
 namespace {
@@ -131,6 +133,16 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
        "a.ld.gz: broken gzip data: unexpected end of file"},
       {"output directory under a file", nullptr, "", standard_arguments() + " --output-dir a.bim/out", 2,
        "a.bim/out: cannot create the directory: Not a directory"},
+      {"PLINK's .bed as --ld", "a.ld", std::string("\x6c\x1b\x01\xff\x00", 5), "", 1,
+       "a.ld: this is PLINK's binary genotype file (.bed); --ld takes the table that PLINK's --r2 or --r writes "
+       "(.ld or .ld.gz)"},
+      {"PLINK's .bed as --bim", "a.bim", std::string("\x6c\x1b\x01\xff\x00", 5), "", 1,
+       "a.bim: this is PLINK's binary genotype file (.bed); --bim takes the .bim beside it, the text list of the "
+       "variants"},
+      {"PLINK's .bed as --genes", "genes.bed", std::string("\x6c\x1b\x01\xff\x00", 5),
+       standard_arguments("a.ld", "genes.bed"), 1,
+       "genes.bed: this is PLINK's binary genotype file (.bed); --genes takes a gene annotation: a GTF, or a BED "
+       "text file of gene positions"},
       {"unknown option", nullptr, "", standard_arguments() + " --bed x", 1, "unknown option '--bed' (see --help)"},
       {"missing option", nullptr, "", "--bim a.bim --ld a.ld --chromosome 9", 1,
        "missing option --genes (see --help)"},
@@ -237,5 +249,72 @@ TEST_F(PrepareProgramTest, ASignalRemovesTheTemporaryFilesAndEndsTheRunByTheSign
       EXPECT_FALSE(std::filesystem::exists(dir / (std::string(output) + ".partial"))) << c.signal << ": " << output;
     }
     std::filesystem::remove(dir / "a.ld");
+  }
+}
+
+namespace {
+
+// text as one gzip member of stored (uncompressed) blocks, so that a byte of
+// the text can be changed in place.
+std::string gzip_stored(const std::string& text) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_NO_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, text.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+} // namespace
+
+TEST_F(PrepareProgramTest, CompressedInputsAreReadWholeOrReportedAsBroken) {
+  // An LD table longer than a read with "rs3" changed to "r 3" on its third
+  // line, inside the stored gzip data: that line has a field too many, but
+  // the broken data is what explains it.
+  std::string changed = gzip_stored(repeated_pairs(30000));
+  changed[changed.find("rs3") + 1] = ' ';
+  write_file(dir / "changed.ld.gz", changed);
+  struct {
+    const char* name;
+    const char* make; // shell command that writes x.ld.gz or x.ld.zst from a.ld
+    const char* file;
+    int flip_from_end; // flips the bits of the byte this far from the end; 0: none
+    std::string error;  // "" when the pairs are read whole
+  } cases[] = {
+      {"gzip members", "head -n 3 a.ld | gzip > x.ld.gz && tail -n +4 a.ld | gzip >> x.ld.gz", "x.ld.gz", 0, ""},
+      {"zstd frames", "head -n 3 a.ld | zstd -q > x.ld.zst && tail -n +4 a.ld | zstd -q >> x.ld.zst", "x.ld.zst", 0,
+       ""},
+      {"zstd in its own name", "zstd -q -c a.ld > x.ld", "x.ld", 0, ""},
+      {"gzip, then other bytes", "gzip -c a.ld > x.ld.gz && echo junk >> x.ld.gz", "x.ld.gz", 0,
+       "x.ld.gz: bytes after the end of the gzip data are not gzip data"},
+      {"zstd, then other bytes", "zstd -q -c a.ld > x.ld.zst && echo junk >> x.ld.zst", "x.ld.zst", 0,
+       "x.ld.zst: bytes after the end of the zstd data are not zstd data"},
+      {"gzip cut short", "gzip -c a.ld | head -c 60 > x.ld.gz", "x.ld.gz", 0,
+       "x.ld.gz: broken gzip data: unexpected end of file"},
+      {"zstd cut short", "zstd -q -c a.ld | head -c 60 > x.ld.zst", "x.ld.zst", 0,
+       "x.ld.zst: broken zstd data: unexpected end of file"},
+      {"gzip data changed", "cp changed.ld.gz x.ld.gz", "x.ld.gz", 0, "x.ld.gz: broken gzip data: incorrect data check"},
+      {"zstd checksum changed", "zstd -q -c a.ld > x.ld.zst", "x.ld.zst", 1,
+       "x.ld.zst: broken zstd data: Restored data doesn't match checksum"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(run_in(dir.path(), c.make).status, 0) << c.name;
+    if (c.flip_from_end > 0) {
+      std::string bytes = read_file(dir / c.file);
+      bytes[bytes.size() - static_cast<std::size_t>(c.flip_from_end)] ^= 0xff;
+      write_file(dir / c.file, bytes);
+    }
+    const run_result result = prepare(standard_arguments(c.file));
+    if (c.error.empty()) {
+      expect_prepared(result, gtf_genes);
+    } else {
+      EXPECT_EQ(result.status, 1) << c.name;
+      EXPECT_EQ(result.errors, "weighted_ld_prepare: " + c.error + "\n") << c.name;
+    }
   }
 }
