@@ -90,6 +90,17 @@ TEST_F(PrepareProgramTest, ReadsGzipCompressedInputsIntoAnOutputDirectory) {
                   gtf_genes, "out");
 }
 
+// A quote escaped inside a GTF value hides neither the value's end nor the
+// attributes after it; weighted_ld reads the gene list that results.
+TEST_F(PrepareProgramTest, GtfValuesWithEscapedQuotesAreReadWhole) {
+  write_file(dir / "genes.gtf", "chr9\tHAVANA\tgene\t150\t250\t.\t+\t.\tgene_name \"x\\\" y\"; "
+                                "gene_id \"ENSG1.1\"; gene_type \"protein_coding\";\n");
+  expect_prepared(prepare(standard_arguments()), "ENSG1.1 x\\\"_y protein_coding 150 250\n");
+  const run_result converted = run_in(dir.path(), weighted_ld_program());
+  EXPECT_EQ(converted.status, 0) << converted.errors;
+  EXPECT_EQ(read_file(dir / "chr9_LD_processed.txt"), weighted);
+}
+
 TEST_F(PrepareProgramTest, HelpPrintsTheUsage) {
   const run_result result = prepare("--help");
   EXPECT_EQ(result.status, 0);

@@ -236,6 +236,26 @@ TEST(GeneAnnotationTest, GtfGenesKeepTheirBoundsAndTextFields) {
                            ". two_words . 1 2\n");
 }
 
+// An escaped quote stays in the value as written, and the attributes after
+// it are still found.
+TEST(GeneAnnotationTest, GtfValuesWithEscapedQuotesAreReadWhole) {
+  struct {
+    const char* attributes;
+    const char* genes;
+  } cases[] = {
+      {"gene_name \"x\\\"y\"; gene_id \"G\"; gene_type \"t\";", "G x\\\"y t 5 9\n"},
+      {"gene_name \"say \\\"hi\\\" twice\"; gene_id \"G\";", "G say_\\\"hi\\\"_twice . 5 9\n"},
+      {"gene_name \"ends in a backslash\\\\\"; gene_id \"G\";", "G ends_in_a_backslash\\\\ . 5 9\n"},
+      {"gene_id \"G\"; gene_name \"never closed\\\";", "G never_closed\\\"; . 5 9\n"},
+  };
+  for (const auto& c : cases) {
+    const copy_result result =
+        read_genes(std::string("chr9\tx\tgene\t5\t9\t.\t+\t.\t") + c.attributes + "\n", annotation_format::gtf);
+    EXPECT_EQ(result.error, "") << c.attributes;
+    EXPECT_EQ(result.output, c.genes) << c.attributes;
+  }
+}
+
 TEST(GeneAnnotationTest, BedStartsMoveToOneBased) {
   const std::string bed = "browser position chr9:1-1000\n"
                           "track name=genes\n"
