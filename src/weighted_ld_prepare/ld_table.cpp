@@ -30,16 +30,55 @@ bool looks_numeric(std::string_view text) {
   return parse_ld_value(text.data(), text.size(), ignored) != number_status::not_a_number || is_not_finite(text);
 }
 
+bool is_integer(std::string_view text) {
+  if (!text.empty() && text[0] == '-') text.remove_prefix(1);
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Until PLINK 2's tables are read.
+const char* const plink2_table_message =
+    "a PLINK 2 LD table (.vcor), which is not read yet; write the table with PLINK 1.9's --r2 instead";
+
+bool is_plink2_header(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (name == "#CHROM_A" || name == "ID_A" || name == "UNPHASED_R2" || name == "PHASED_R2" ||
+        name == "UNPHASED_R" || name == "PHASED_R") {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A .bim line: chromosome, name, centimorgans, position and two alleles.
+bool is_bim_line(const std::vector<std::string>& names) {
+  return names.size() == 6 && !looks_numeric(names[1]) && looks_numeric(names[2]) && is_integer(names[3]);
+}
+
+// What the first line is when it is not the header of PLINK 1.9's table
+// but a line of another file that --ld is given by mistake; "" otherwise.
+std::string other_file_message(const std::vector<std::string>& names) {
+  if (is_plink2_header(names)) return plink2_table_message;
+  if (is_bim_line(names)) {
+    return "this looks like a .bim (chromosome, name, cM, position, alleles), not an LD table; "
+           "--ld takes the table that PLINK's --r2 writes, and the .bim goes to --bim";
+  }
+  if (looks_numeric(names[0])) {
+    return "a square matrix (--r2 square) has no header and is not read; "
+           "run PLINK's --r2 without 'square' for the table output";
+  }
+  return "";
+}
+
 ld_columns read_header(record_reader& reader, const char* ld_name) {
   if (!reader.next_record()) {
     throw conversion_error(exit_bad_input,
                            located_message(ld_name, 0, "no header line: expected PLINK's --r2 or --r table"));
   }
   ld_columns columns;
-  std::string first;
+  std::vector<std::string> names;
   while (reader.has_field()) {
     const std::string_view name = reader.read_field(record_reader::max_field_length, "column name");
-    if (columns.roles.empty()) first = name;
+    names.emplace_back(name);
     column_role role = column_role::other;
     if (name == "CHR_A") role = column_role::chromosome_a;
     if (name == "SNP_A") role = column_role::snp_a;
@@ -52,10 +91,8 @@ ld_columns read_header(record_reader& reader, const char* ld_name) {
     columns.roles.push_back(role);
   }
   reader.end_record();
-  if (looks_numeric(first)) {
-    reader.fail("a square matrix (--r2 square) has no header and is not read; "
-                "run PLINK's --r2 without 'square' for the table output");
-  }
+  const std::string mistake = other_file_message(names);
+  if (!mistake.empty()) reader.fail(mistake);
   for (const auto& [role, name] : {std::pair{column_role::chromosome_a, "CHR_A"}, std::pair{column_role::snp_a, "SNP_A"},
                                   std::pair{column_role::chromosome_b, "CHR_B"}, std::pair{column_role::snp_b, "SNP_B"},
                                   std::pair{column_role::value, "R2 or R"}}) {

@@ -123,6 +123,11 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
       {"square matrix", "a.ld", "1\t0.5\n0.5\t1\n", "", 1,
        "a.ld:1: a square matrix (--r2 square) has no header and is not read; "
        "run PLINK's --r2 without 'square' for the table output"},
+      {".bim as --ld", "a.ld", bim_text, "", 1,
+       "a.ld:1: this looks like a .bim (chromosome, name, cM, position, alleles), not an LD table; --ld takes the "
+       "table that PLINK's --r2 writes, and the .bim goes to --bim"},
+      {"PLINK 2 table", "a.ld", "#CHROM_A\tPOS_A\tID_A\tCHROM_B\tPOS_B\tID_B\tUNPHASED_R2\n9\t100\trs1\t9\t200\trs2\t0.5\n",
+       "", 1, "a.ld:1: a PLINK 2 LD table (.vcor), which is not read yet; write the table with PLINK 1.9's --r2 instead"},
       {"SNP missing from the .bim", "a.bim", "9 rs1 0 100 A G\n9 rs3 0 300 G T\n", "", 1,
        "a.ld:2: SNP 'rs2' is not listed in a.bim on the chromosome"},
       {"unnamed SNPs", "a.bim", "9 rs1 0 100 A G\n9 rs2 0 200 A G\n9 rs2 0 201 A G\n9 rs3 0 300 G T\n", "", 1,

@@ -134,6 +134,14 @@ TEST(LdTableTest, RejectsWhatWeightedLdCannotRead) {
       {"", "x.ld: no header line: expected PLINK's --r2 or --r table"},
       {"1 0.5\n0.5 1\n", "x.ld:1: a square matrix (--r2 square) has no header and is not read"},
       {"nan\t0.5\n", "x.ld:1: a square matrix (--r2 square) has no header"},
+      {"9\trs1\t0\t100\tA\tG\n", "x.ld:1: this looks like a .bim (chromosome, name, cM, position, alleles), "
+                                   "not an LD table; --ld takes the table that PLINK's --r2 writes, and the .bim goes "
+                                   "to --bim"},
+      {"chrX rs1 0.25 -5 AC G\n", "x.ld:1: this looks like a .bim"},
+      {"1 0.5 0.25 1 0 0\n", "x.ld:1: a square matrix"},
+      {"#CHROM_A\tPOS_A\tID_A\tCHROM_B\tPOS_B\tID_B\tUNPHASED_R2\n",
+       "x.ld:1: a PLINK 2 LD table (.vcor), which is not read yet; write the table with PLINK 1.9's --r2 instead"},
+      {"CHROM_A POS_A ID_A CHROM_B POS_B ID_B PHASED_R\n", "x.ld:1: a PLINK 2 LD table (.vcor)"},
       {"CHR_A BP_A SNP_A CHR_B BP_B SNP_B\n", "x.ld:1: no R2 or R column"},
       {"CHR_A SNP_A CHR_B SNP_B R2 R2\n", "x.ld:1: more than one R2 or R column"},
       {plink_header + "9 1 a 9 2 b\n", "x.ld:2: expected 7 fields, found 6"},
