@@ -151,13 +151,18 @@ void copy_bed_genes(line_reader& reader, std::string_view chromosome, gene_write
 
 annotation_format annotation_format_of(const std::string& path) {
   std::string_view name = path;
-  if (ends_with_letters(name, ".gz")) name.remove_suffix(3);
+  for (const std::string_view compressed : {".gz", ".zst"}) {
+    if (ends_with_letters(name, compressed)) {
+      name.remove_suffix(compressed.size());
+      break;
+    }
+  }
   if (ends_with_letters(name, ".gtf")) return annotation_format::gtf;
   if (ends_with_letters(name, ".bed")) return annotation_format::bed;
   throw conversion_error(exit_bad_input,
                          located_message(path.c_str(), 0,
                                          "gene annotation of unknown format: the name must end in .gtf or .bed "
-                                         "(either one optionally followed by .gz)"));
+                                         "(either one optionally followed by .gz or .zst)"));
 }
 
 long copy_genes(byte_source& genes, const char* genes_name, annotation_format format,

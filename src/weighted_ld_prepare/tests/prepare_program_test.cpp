@@ -140,7 +140,7 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
        "genes.gtf:5: expected 9 tab-separated fields, found 4"},
       {"gene format unknown", nullptr, "", "--bim a.bim --ld a.ld --genes genes.txt --chromosome 9", 1,
        "genes.txt: gene annotation of unknown format: the name must end in .gtf or .bed "
-       "(either one optionally followed by .gz)"},
+       "(either one optionally followed by .gz or .zst)"},
       {"missing input", nullptr, "", "--bim b.bim --ld a.ld --genes genes.gtf --chromosome 9", 2,
        "b.bim: cannot open: No such file or directory"},
       {"input is a directory", nullptr, "", "--bim . --ld a.ld --genes genes.gtf --chromosome 9", 2,

@@ -313,7 +313,8 @@ TEST(GeneAnnotationTest, FormatComesFromTheExtension) {
   EXPECT_EQ(annotation_format_of("a/genes.GTF"), annotation_format::gtf);
   EXPECT_EQ(annotation_format_of("genes.bed"), annotation_format::bed);
   EXPECT_EQ(annotation_format_of("genes.bed.gz"), annotation_format::bed);
-  for (const char* name : {"genes.gff3", "genes.txt", "gtf", "genes.gz"}) {
+  EXPECT_EQ(annotation_format_of("genes.gtf.zst"), annotation_format::gtf);
+  for (const char* name : {"genes.gff3", "genes.txt", "gtf", "genes.gz", "genes.zst", "genes.gtf.zst.gz"}) {
     EXPECT_NE(error_of([&] { annotation_format_of(name); }).find("gene annotation of unknown format"),
               std::string::npos)
         << name;
