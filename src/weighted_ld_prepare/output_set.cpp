@@ -40,7 +40,14 @@ private:
 
 } // namespace
 
-output_set::output_set(const std::string& directory) : directory_(directory) { make_directories(); }
+output_set::output_set(const std::string& directory) : directory_(directory) {
+  try {
+    make_directories();
+  } catch (...) {
+    forget_directories(); // no destructor runs for a set not constructed
+    throw;
+  }
+}
 
 void output_set::make_directories() {
   std::vector<fs::path> missing;
@@ -62,9 +69,15 @@ output_set::~output_set() {
     if (!committed_) std::remove(file.temporary_path.c_str());
     keep_on_signal(file.removal);
   }
+  forget_directories();
+}
+
+// Unless the set is committed, removes the directories it made, each only
+// when empty, innermost first.
+void output_set::forget_directories() {
   for (auto made = made_.rbegin(); made != made_.rend(); ++made) {
     std::error_code ignored;
-    if (!committed_) fs::remove(made->path, ignored); // only when empty
+    if (!committed_) fs::remove(made->path, ignored);
     keep_on_signal(made->removal);
   }
 }

@@ -42,6 +42,7 @@ private:
     signal_removal* removal;
   };
   void make_directories();
+  void forget_directories();
   void replace_all();
 
   std::string directory_;

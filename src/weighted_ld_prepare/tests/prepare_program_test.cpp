@@ -179,6 +179,12 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
 
 TEST_F(PrepareProgramTest, CreatesAMissingOutputDirectoryWithItsParents) {
   expect_prepared(prepare(standard_arguments() + " --output-dir new/sub"), gtf_genes, "new/sub");
+  // A directory that cannot be made takes back the parents made for it.
+  const std::string too_long(300, 'x');
+  const run_result result = prepare(standard_arguments() + " --output-dir made/" + too_long);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.errors, "weighted_ld_prepare: made/" + too_long + ": cannot create the directory: File name too long\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "made"));
 }
 
 namespace {
