@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmark of weighted_ld against an awk hash join, the literal formatted-I/O
 # reading (fscanf/fprintf with a linear name scan) and the raw I/O floor; and
-# of weighted_ld_prepare on a PLINK-style .ld table of the 1M set. With
+# of weighted_ld_prepare on a PLINK-style .ld table of the 1M set (plain,
+# .ld.gz and .ld.zst). With
 # valgrind installed, it also counts instructions with callgrind: per LD
 # record, and for the gene weighting of 2000 SNPs against 100,000 genes.
 #
@@ -10,8 +11,8 @@
 # Generates deterministic data under bench/data/ (1M and 10M LD pairs with
 # 2000 genes, 1M pairs with 100,000 genes; about 1.1 GB in all), checks that weighted_ld's output equals the literal reading's
 # on the 1M set, then prints a table of medians. Needs cmake, g++,
-# libgtest-dev (for the test-side generator and reference), mawk and
-# /usr/bin/time. The literal reading is timed at 10M pairs only with
+# libgtest-dev (for the test-side generator and reference), libzstd-dev,
+# mawk, gzip, zstd and /usr/bin/time. The literal reading is timed at 10M pairs only with
 # BENCH_LITERAL_10M=1 (about a minute a run).
 set -euo pipefail
 runs=${1:-5}
@@ -41,7 +42,7 @@ make_set() { # name pairs [genes]
 # columns, a blank at each line's end), a .bim, and the genes as BED.
 make_plink_set() { # dir
   local dir=$1/plink
-  [ "$dir/pairs.ld" -nt "$1/chr9_LD_unweighted.txt" ] && return
+  [ "$dir/pairs.ld.zst" -nt "$1/chr9_LD_unweighted.txt" ] && return
   mkdir -p "$dir/prepared"
   awk '{print 9 "\t" $1 "\t0\t" $2 "\tA\tG"}' "$1/chr9_raw_processed.txt" >"$dir/snps.bim"
   awk '{print "chr9\t" $4 - 1 "\t" $5 "\t" $1}' "$1/chr9_gene_processed.txt" >"$dir/genes.bed"
@@ -49,6 +50,8 @@ make_plink_set() { # dir
     FNR == 1 {printf "%6s %12s %12s %6s %12s %12s %12s \n", "CHR_A", "BP_A", "SNP_A", "CHR_B", "BP_B", "SNP_B", "R2"}
     {printf "%6s %12s %12s %6s %12s %12s %12s \n", 9, position[$1], $1, 9, position[$2], $2, $3}' \
     "$1/chr9_raw_processed.txt" "$1/chr9_LD_unweighted.txt" >"$dir/pairs.ld"
+  gzip -c "$dir/pairs.ld" >"$dir/pairs.ld.gz"
+  zstd -q -c "$dir/pairs.ld" >"$dir/pairs.ld.zst"
 }
 
 # One timed run: prints "wall_seconds peak_kib". The wall time is taken to
@@ -87,16 +90,22 @@ make_set 1m 1000000
 make_set 10m 10000000
 make_set g100k 1000000 100000
 make_plink_set "$data/1m"
-prepare="$build/weighted_ld_prepare --bim snps.bim --ld pairs.ld --genes genes.bed --chromosome 9 --output-dir prepared 2>/dev/null"
+prepare_on() { # LD file
+  echo "$build/weighted_ld_prepare --bim snps.bim --ld $1 --genes genes.bed --chromosome 9 --output-dir prepared 2>/dev/null"
+}
+prepare=$(prepare_on pairs.ld)
 
 echo "checking weighted_ld against the literal reading on 1M pairs"
 (cd "$data/1m" && "$program" && mv chr9_LD_processed.txt program_output.txt &&
   "$literal" && cmp program_output.txt chr9_LD_processed.txt && rm program_output.txt)
-echo "checking weighted_ld_prepare's LD pairs from the 1M .ld table against the 1M set"
-(cd "$data/1m/plink" && eval "$prepare" && cmp prepared/chr9_LD_unweighted.txt ../chr9_LD_unweighted.txt)
+echo "checking weighted_ld_prepare's LD pairs from the 1M .ld table (plain, .gz, .zst) against the 1M set"
+for ld in pairs.ld pairs.ld.gz pairs.ld.zst; do
+  (cd "$data/1m/plink" && eval "$(prepare_on $ld)" && cmp prepared/chr9_LD_unweighted.txt ../chr9_LD_unweighted.txt)
+done
 
 measure 1m "$data/1m" "weighted_ld=$program" "awk=$peer" "literal=$literal" "floor=$floor" \
-  "prepare=cd plink && $prepare"
+  "prepare=cd plink && $prepare" "prepare_gz=cd plink && $(prepare_on pairs.ld.gz)" \
+  "prepare_zst=cd plink && $(prepare_on pairs.ld.zst)"
 if [ "${BENCH_LITERAL_10M:-0}" = 1 ]; then
   measure 10m "$data/10m" "weighted_ld=$program" "awk=$peer" "literal=$literal" "floor=$floor"
 else
@@ -130,10 +139,11 @@ printf '%-6s %-12s %8s %12s %9s %11s\n' pairs command wall records/s "MB/s in" "
 for set in 1m 10m g100k; do
   pairs=$([ $set = 10m ] && echo 10000000 || echo 1000000)
   bytes=$(stat -c %s "$data/$set/chr9_LD_unweighted.txt")
-  for name in weighted_ld awk literal floor prepare; do
+  for name in weighted_ld awk literal floor prepare prepare_gz prepare_zst; do
     w=${wall[$set.$name]:-}
     [ -n "$w" ] || continue
-    [ $name != prepare ] || bytes=$(stat -c %s "$data/$set/plink/pairs.ld")
+    # The prepare lines count the bytes of the .ld text, compressed or not.
+    [ "${name#prepare}" = "$name" ] || bytes=$(stat -c %s "$data/$set/plink/pairs.ld")
     printf '%-6s %-12s %8.3f %12.0f %9.1f %7.1f MiB\n' "$set" "$name" "$w" \
       "$(awk -v p=$pairs -v w=$w 'BEGIN {print p / w}')" "$(awk -v b=$bytes -v w=$w 'BEGIN {print b / 1e6 / w}')" \
       "$(awk -v k=${rss[$set.$name]} 'BEGIN {print k / 1024}')"
@@ -147,6 +157,8 @@ for set in 1m 10m g100k; do
   if [ -n "${wall[$set.prepare]:-}" ]; then
     awk -v s=$set -v a=${wall[$set.prepare]} -v b=$ours \
       'BEGIN {printf "%-6s weighted_ld_prepare on the .ld table takes %.2fx weighted_ld'"'"'s time\n", s, a / b}'
+    awk -v s=$set -v z=${wall[$set.prepare_zst]} -v g=${wall[$set.prepare_gz]} \
+      'BEGIN {printf "%-6s weighted_ld_prepare on the .ld.zst takes %.2fx its time on the .ld.gz\n", s, z / g}'
   fi
 done
 if [ -n "${full_ir:-}" ]; then

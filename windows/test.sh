@@ -119,6 +119,20 @@ pairs skipped: 1 on other chromosomes, 0 with value nan or inf; SNPs: 2; genes: 
     failed=$((failed + 1))
     echo "FAILED weighted_ld_prepare.exe: status $prepared_status: $(cat "$work/.prepare_stderr")"
   fi
+  # These builds have no libzstd: a zstd-compressed input is refused, with
+  # the advice to decompress it first.
+  printf ' CHR_A BP_A SNP_A CHR_B BP_B SNP_B R2 \n' | zstd -q >"$work/a.ld.zst"
+  prepared_status=0
+  (cd "$work" && "$loader" "$(dirname "$exe")/weighted_ld_prepare.exe" --bim a.bim --ld a.ld.zst --genes genes.bed \
+    --chromosome 9 >/dev/null 2>.prepare_stderr) || prepared_status=$?
+  if [ "$prepared_status" = 1 ] && [ "$(tr -d '\r' <"$work/.prepare_stderr")" = "weighted_ld_prepare: a.ld.zst: \
+zstd-compressed, which this build does not read; decompress it first (for example with zstd -d) and give the \
+decompressed file" ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED weighted_ld_prepare.exe on a.ld.zst: status $prepared_status: $(cat "$work/.prepare_stderr")"
+  fi
   echo "windows $(basename "$(dirname "$exe")") ($(basename "$loader")): $passed passed, $failed failed"
   [ "$failed" = 0 ]
 }

@@ -54,6 +54,7 @@ record_reader::record_reader(byte_source& source, const char* file_name, int fie
 record_reader::~record_reader() { input_block_in_use = false; }
 
 void record_reader::fail(const std::string& what) const {
+  if (source_ != nullptr) source_->check_rest();
   throw conversion_error(exit_bad_input, located_message(file_name_, record_line_, what));
 }
 
@@ -100,7 +101,7 @@ bool record_reader::at_line_end() {
   skip_blanks();
   const int c = peek();
   if (c == -1 || c == '\n') return true;
-  if (c == '\0') fail("NUL byte in the input");
+  if (c == '\0') fail(nul_byte_message);
   if (c != '\r') return false;
   ++pos_;
   const int after = peek();

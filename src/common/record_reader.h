@@ -31,6 +31,11 @@ public:
   // Fills buffer with up to size bytes; fewer only at the end of the data.
   // Throws conversion_error when the data cannot be read.
   virtual std::size_t read(char* buffer, std::size_t size) = 0;
+  // Called before a reader reports a fault in the data. A source whose data
+  // is checked only further on (a compressed stream's checksum) reads on,
+  // and throws its own error when that check fails: broken data explains
+  // the fault better than the fault does.
+  virtual void check_rest() {}
 
 protected:
   ~byte_source() = default;
@@ -158,6 +163,8 @@ public:
   // reading the last word and a field window from a field in the block.
   static constexpr std::size_t block_padding = field_window;
   static constexpr std::size_t max_field_length = 4095;
+  // What a NUL byte in the input is reported as: the mark of a binary file.
+  static constexpr const char* nul_byte_message = "NUL byte in the input";
 
   // Throws a bad-input conversion_error located at the current record.
   [[noreturn]] void fail(const std::string& what) const;

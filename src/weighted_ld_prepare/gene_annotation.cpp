@@ -86,7 +86,16 @@ struct gene_reader {
   }
 };
 
+// The closing quote of the value that text starts with, past the quotes
+// escaped by a backslash; or the end of the text.
+std::size_t closing_quote(std::string_view text) {
+  std::size_t i = 1;
+  while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+  return std::min(i, text.size());
+}
+
 // The value of key in a GTF attribute column: key "value"; key "value"; ...
+// An escaped quote stays in the value as written (x\"y).
 std::string_view gtf_attribute(std::string_view attributes, std::string_view key) {
   while (!attributes.empty()) {
     const std::size_t start = attributes.find_first_not_of(" \t;");
@@ -98,9 +107,9 @@ std::string_view gtf_attribute(std::string_view attributes, std::string_view key
     attributes.remove_prefix(std::min(attributes.find_first_not_of(" \t"), attributes.size()));
     std::string_view value;
     if (!attributes.empty() && attributes[0] == '"') {
-      const std::size_t close = attributes.find('"', 1);
-      value = attributes.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
-      attributes.remove_prefix(close == std::string_view::npos ? attributes.size() : close + 1);
+      const std::size_t close = closing_quote(attributes);
+      value = attributes.substr(1, close - 1);
+      attributes.remove_prefix(std::min(close + 1, attributes.size()));
     } else {
       const std::size_t value_end = attributes.find(';');
       value = attributes.substr(0, value_end);
@@ -178,13 +187,18 @@ void read_bed_genes(line_reader& reader, gene_reader& genes) {
 
 annotation_format annotation_format_of(const std::string& path) {
   std::string_view name = path;
-  if (ends_with_letters(name, ".gz")) name.remove_suffix(3);
+  for (const std::string_view compressed : {".gz", ".zst"}) {
+    if (ends_with_letters(name, compressed)) {
+      name.remove_suffix(compressed.size());
+      break;
+    }
+  }
   if (ends_with_letters(name, ".gtf")) return annotation_format::gtf;
   if (ends_with_letters(name, ".bed")) return annotation_format::bed;
   throw conversion_error(exit_bad_input,
                          located_message(path.c_str(), 0,
                                          "gene annotation of unknown format: the name must end in .gtf or .bed "
-                                         "(either one optionally followed by .gz)"));
+                                         "(either one optionally followed by .gz or .zst)"));
 }
 
 gene_annotation read_genes(byte_source& source, const char* genes_name, annotation_format format,

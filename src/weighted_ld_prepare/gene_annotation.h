@@ -12,7 +12,7 @@
 enum class annotation_format { gtf, bed };
 
 // The format named by the file's extension (.gtf or .bed, either one
-// optionally followed by .gz); throws a bad-input conversion_error otherwise.
+// optionally followed by .gz or .zst); throws a bad-input conversion_error otherwise.
 annotation_format annotation_format_of(const std::string& path);
 
 struct gene {

@@ -34,6 +34,17 @@ bool looks_numeric(std::string_view text) {
   return parse_ld_value(text.data(), text.size(), ignored) != number_status::not_a_number || is_not_finite(text);
 }
 
+bool is_integer(std::string_view text) {
+  if (!text.empty() && text[0] == '-') text.remove_prefix(1);
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A .bim line, given as --ld by mistake: chromosome, name, centimorgans,
+// position and two alleles.
+bool is_bim_line(const std::vector<std::string>& names) {
+  return names.size() == 6 && !looks_numeric(names[1]) && looks_numeric(names[2]) && is_integer(names[3]);
+}
+
 // The column names of the two table layouts: PLINK 1.9's (--r2, --r) and
 // PLINK 2's (--r2-unphased, --r2-phased, --r-unphased, --r-phased), whose
 // header line starts with '#'. The statistic columns are the defaults for
@@ -70,17 +81,40 @@ std::string value_column_names(const table_layout& layout) {
   return names;
 }
 
+constexpr const char* table_form_advice =
+    "write the table form: PLINK 1.9's --r2 without 'square', or PLINK 2's --r2-unphased without a matrix shape";
+
+// The header line's names, or none for an empty file. A NUL byte there
+// marks a binary matrix.
+std::vector<std::string> read_column_names(record_reader& reader) {
+  std::vector<std::string> names;
+  try {
+    if (!reader.next_record()) return names;
+    while (reader.has_field()) names.emplace_back(reader.read_field(record_reader::max_field_length, "column name"));
+    reader.end_record();
+  } catch (const conversion_error& error) {
+    const std::string_view what = error.what();
+    const std::string_view nul = record_reader::nul_byte_message;
+    if (what.size() < nul.size() || what.substr(what.size() - nul.size()) != nul) throw;
+    reader.fail(std::string(nul) + ": a binary matrix (PLINK's bin or bin4 shapes) is not read; " +
+                table_form_advice);
+  }
+  return names;
+}
+
 ld_columns read_header(record_reader& reader, const char* ld_name, const std::string& value_column) {
-  if (!reader.next_record()) {
+  const std::vector<std::string> names = read_column_names(reader);
+  if (names.empty()) {
     throw conversion_error(exit_bad_input,
                            located_message(ld_name, 0, "no header line: expected PLINK's --r2 or --r table"));
   }
-  std::vector<std::string> names;
-  while (reader.has_field()) names.emplace_back(reader.read_field(record_reader::max_field_length, "column name"));
-  reader.end_record();
+  if (is_bim_line(names)) {
+    reader.fail("this looks like a .bim (chromosome, name, cM, position, alleles), not an LD table; "
+                "--ld takes the table that PLINK's --r2 writes, and the .bim goes to --bim");
+  }
   if (looks_numeric(names.front())) {
-    reader.fail("a matrix (PLINK's square or triangle shapes) has no header and is not read; write the table "
-                "form: PLINK 1.9's --r2 without 'square', or PLINK 2's --r2-unphased without a matrix shape");
+    reader.fail(std::string("a matrix (PLINK's square or triangle shapes) has no header and is not read; ") +
+                table_form_advice);
   }
   const table_layout& layout = names.front()[0] == '#' ? plink2_layout : plink1_layout;
   ld_columns columns;

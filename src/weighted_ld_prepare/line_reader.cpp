@@ -8,6 +8,7 @@ line_reader::line_reader(byte_source& source, const char* file_name)
     : source_(source), file_name_(file_name), buffer_(64 * 1024) {}
 
 void line_reader::fail(const std::string& what) const {
+  source_.check_rest();
   throw conversion_error(exit_bad_input, located_message(file_name_, line_number_, what));
 }
 

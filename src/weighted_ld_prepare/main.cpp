@@ -1,5 +1,6 @@
 // weighted_ld_prepare: writes weighted_ld's three input files from PLINK's
 // .bim and LD table and a gene annotation.
+#include <csignal>
 #include <cstdio>
 
 #include "conversion_error.h"
@@ -7,6 +8,11 @@
 #include "prepare_run.h"
 
 int main(int argc, char** argv) {
+  // A file-size limit reached is then a write error with its message, not a
+  // silent death by signal that leaves a temporary file behind.
+#ifdef SIGXFSZ
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   prepare_options options;
   try {
     options = parse_options(argc, argv);

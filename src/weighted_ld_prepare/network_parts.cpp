@@ -38,6 +38,7 @@ network_parts::network_parts(const bim_table& bim, const std::string& gene_list,
   if (!split_) return;
   std::error_code error;
   if (!fs::exists(directory_, error)) {
+    removals_.push_back(remove_on_signal(directory_, true));
     created_directory_ = fs::create_directories(directory_, error);
     if (error) directory_failure(directory_, "cannot create", error);
     return;
@@ -67,6 +68,12 @@ network_parts::~network_parts() {
     fs::remove_all(fs::path(directory_) / part_name(number, parts_), ignored);
   }
   if (created_directory_) fs::remove(directory_, ignored);
+  forget_removals();
+}
+
+void network_parts::forget_removals() {
+  for (signal_removal* removal : removals_) keep_on_signal(removal);
+  removals_.clear();
 }
 
 std::string network_parts::part_directory(int number) const {
@@ -78,6 +85,7 @@ void network_parts::start_part() {
   part_snps_.clear();
   const std::string directory = part_directory(parts_);
   if (split_) {
+    removals_.push_back(remove_on_signal(directory, true));
     std::error_code error;
     fs::create_directory(directory, error);
     if (error) directory_failure(directory, "cannot create", error);
@@ -108,10 +116,7 @@ void network_parts::end_part(bool commit) {
     out.write(gene_list_);
     out.flush();
   }
-  if (commit) {
-    outputs_->commit();
-    outputs_.reset();
-  }
+  if (commit) commit_part();
 }
 
 void network_parts::add(const kept_pair& pair) {
@@ -152,8 +157,20 @@ void network_parts::close() {
   if (parts_ > 0) end_part(false);
 }
 
+// The part's files in place in its hidden directory, where a signal still
+// removes them.
+void network_parts::commit_part() {
+  outputs_->commit();
+  outputs_.reset();
+  if (!split_) return;
+  for (const char* name : {ld_pair_file_name, snp_list_file_name, gene_list_file_name}) {
+    removals_.push_back(remove_on_signal((fs::path(part_directory(parts_)) / name).string(), false));
+  }
+}
+
 int network_parts::finish() {
-  if (outputs_) outputs_->commit();
+  if (outputs_) commit_part();
+  const signals_held held;
   if (split_) {
     for (int number = 1; number <= parts_; ++number) {
       const fs::path from = fs::path(directory_) / staging_name(number);
@@ -164,5 +181,6 @@ int network_parts::finish() {
     }
   }
   finished_ = true;
+  forget_removals();
   return parts_;
 }

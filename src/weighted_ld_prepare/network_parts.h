@@ -17,6 +17,7 @@
 #include "block_writer.h"
 #include "ld_table.h"
 #include "output_set.h"
+#include "signal_removals.h"
 
 class network_parts : public kept_pair_sink {
 public:
@@ -50,6 +51,7 @@ private:
   void start_part();
   // Writes the part's SNP and gene lists; commit puts its files in place.
   void end_part(bool commit);
+  void commit_part();
   std::string part_directory(int number) const;
 
   const bim_table& bim_;
@@ -65,6 +67,11 @@ private:
   std::vector<int> part_snps_;     // the current part's SNPs
   std::vector<bool> in_network_;
   int snp_count_ = 0;
+
+  // What a terminating signal removes: the directory made, the parts'
+  // hidden directories and the files put in them.
+  std::vector<signal_removal*> removals_;
+  void forget_removals();
 
   std::optional<output_set> outputs_; // the current part's files
   std::string pairs_path_;

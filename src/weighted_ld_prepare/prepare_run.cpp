@@ -101,9 +101,9 @@ prepared_counts prepare(const prepare_options& options) {
     filter.has_min_value = true;
     filter.min_value = read_min_value(options.min_value);
   }
-  input_file ld(options.ld_file);
-  input_file bim_input(options.bim_file);
-  input_file genes(options.gene_file);
+  input_file ld(options.ld_file, input_role::ld_table);
+  input_file bim_input(options.bim_file, input_role::snp_list);
+  input_file genes(options.gene_file, input_role::annotation);
 
   const gene_annotation annotation = read_genes(genes, genes.name(), format, options.chromosome);
   std::string region_description;

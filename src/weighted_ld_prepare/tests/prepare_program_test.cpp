@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include <zlib.h>
+
 #include "network_parts.h"
 #include "test_support.h"
 
@@ -95,6 +97,18 @@ TEST_F(PrepareProgramTest, ReadsGzipCompressedInputsIntoAnOutputDirectory) {
                   gtf_genes, "out");
 }
 
+// A quote escaped inside a GTF value hides neither the value's end nor the
+// attributes after it; weighted_ld reads the gene list that results.
+TEST_F(PrepareProgramTest, GtfValuesWithEscapedQuotesAreReadWhole) {
+  write_file(dir / "genes.gtf", "chr9\tHAVANA\tgene\t150\t250\t.\t+\t.\tgene_name \"x\\\" y\"; "
+                                "gene_id \"ENSG1.1\"; gene_type \"protein_coding\";\n");
+  expect_prepared(prepare(standard_arguments()), "ENSG1.1 x\\\"_y protein_coding 150 250\n", "",
+                  "0 on other chromosomes, 0 not genes");
+  const run_result converted = run_in(dir.path(), weighted_ld_program());
+  EXPECT_EQ(converted.status, 0) << converted.errors;
+  EXPECT_EQ(read_file(dir / "chr9_LD_processed.txt"), weighted);
+}
+
 TEST_F(PrepareProgramTest, HelpPrintsTheUsage) {
   const run_result result = prepare("--help");
   EXPECT_EQ(result.status, 0);
@@ -115,6 +129,9 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
       {"square matrix", "a.ld", "1\t0.5\n0.5\t1\n", "", 1,
        "a.ld:1: a matrix (PLINK's square or triangle shapes) has no header and is not read; write the table "
        "form: PLINK 1.9's --r2 without 'square', or PLINK 2's --r2-unphased without a matrix shape"},
+      {".bim as --ld", "a.ld", bim_text, "", 1,
+       "a.ld:1: this looks like a .bim (chromosome, name, cM, position, alleles), not an LD table; --ld takes the "
+       "table that PLINK's --r2 writes, and the .bim goes to --bim"},
       {"SNP missing from the .bim", "a.bim", "9 rs1 0 100 A G\n9 rs3 0 300 G T\n", "", 1,
        "a.ld:2: SNP 'rs2' is not listed in a.bim on the chromosome"},
       {"unnamed SNPs", "a.bim", "9 rs1 0 100 A G\n9 rs2 0 200 A G\n9 rs2 0 201 A G\n9 rs3 0 300 G T\n", "", 1,
@@ -146,15 +163,25 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
        "genes.gtf:5: expected 9 tab-separated fields, found 4"},
       {"gene format unknown", nullptr, "", "--bim a.bim --ld a.ld --genes genes.txt --chromosome 9", 1,
        "genes.txt: gene annotation of unknown format: the name must end in .gtf or .bed "
-       "(either one optionally followed by .gz)"},
+       "(either one optionally followed by .gz or .zst)"},
       {"missing input", nullptr, "", "--bim b.bim --ld a.ld --genes genes.gtf --chromosome 9", 2,
        "b.bim: cannot open: No such file or directory"},
       {"input is a directory", nullptr, "", "--bim . --ld a.ld --genes genes.gtf --chromosome 9", 2,
        ".: cannot read: Is a directory"},
       {"broken gzip data", "a.ld.gz", std::string("\x1f\x8b\x08\x00", 4), standard_arguments("a.ld.gz"), 1,
        "a.ld.gz: broken gzip data: unexpected end of file"},
-      {"output directory missing", nullptr, "", standard_arguments() + " --output-dir nowhere", 2,
-       "nowhere/chr9_LD_unweighted.txt.partial: cannot create: No such file or directory"},
+      {"output directory under a file", nullptr, "", standard_arguments() + " --output-dir a.bim/out", 2,
+       "a.bim/out: cannot create the directory: Not a directory"},
+      {"PLINK's .bed as --ld", "a.ld", std::string("\x6c\x1b\x01\xff\x00", 5), "", 1,
+       "a.ld: this is PLINK's binary genotype file (.bed); --ld takes the table that PLINK's --r2 or --r writes "
+       "(.ld or .ld.gz)"},
+      {"PLINK's .bed as --bim", "a.bim", std::string("\x6c\x1b\x01\xff\x00", 5), "", 1,
+       "a.bim: this is PLINK's binary genotype file (.bed); --bim takes the .bim beside it, the text list of the "
+       "variants"},
+      {"PLINK's .bed as --genes", "genes.bed", std::string("\x6c\x1b\x01\xff\x00", 5),
+       standard_arguments("a.ld", "genes.bed"), 1,
+       "genes.bed: this is PLINK's binary genotype file (.bed); --genes takes a gene annotation: a GTF, or a BED "
+       "text file of gene positions"},
       {"unknown option", nullptr, "", standard_arguments() + " --bed x", 1, "unknown option '--bed' (see --help)"},
       {"missing option", nullptr, "", "--bim a.bim --ld a.ld --chromosome 9", 1,
        "missing option --genes (see --help)"},
@@ -293,4 +320,205 @@ TEST(PartNameTest, AllPartsHaveTheSameNumberOfDigits) {
   EXPECT_EQ(network_parts::part_name(9999, 9999), "part-9999");
   EXPECT_EQ(network_parts::part_name(1, 10000), "part-00001");
   EXPECT_EQ(network_parts::part_name(12345, 123456), "part-012345");
+}
+
+TEST_F(PrepareProgramTest, CreatesAMissingOutputDirectoryWithItsParents) {
+  expect_prepared(prepare(standard_arguments() + " --output-dir new/sub"), gtf_genes, "new/sub");
+  // A directory that cannot be made takes back the parents made for it.
+  const std::string too_long(300, 'x');
+  const run_result result = prepare(standard_arguments() + " --output-dir made/" + too_long);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.errors, "weighted_ld_prepare: made/" + too_long + ": cannot create the directory: File name too long\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "made"));
+}
+
+namespace {
+
+// The LD pairs of two SNPs, repeated: an output of about 12 bytes a pair.
+std::string repeated_pairs(int count) {
+  std::string text = ld_text;
+  for (int i = 0; i < count; ++i) text += "9 100 rs1 9 200 rs2 0.5\n";
+  return text;
+}
+
+} // namespace
+
+// A rename that fails at the end (here: a directory holds one output's
+// name) must leave the earlier three files, not a mix of old and new.
+TEST_F(PrepareProgramTest, AFailedRenameLeavesTheEarlierSetWhole) {
+  for (const char* blocked : outputs) {
+    SetUp();
+    for (const char* output : outputs) {
+      std::filesystem::remove_all(dir / output);
+      if (output == blocked) {
+        std::filesystem::create_directories(dir / output / "a file's place");
+      } else {
+        write_file(dir / output, earlier);
+      }
+    }
+    const run_result result = prepare(standard_arguments());
+    EXPECT_EQ(result.status, 2) << blocked;
+    EXPECT_EQ(result.errors, "weighted_ld_prepare: ./" + std::string(blocked) + ": cannot replace: Is a directory\n");
+    for (const char* output : outputs) {
+      if (output != blocked) {
+        EXPECT_EQ(read_file(dir / output), earlier) << blocked << ": " << output;
+      }
+      for (const char* ending : {".partial", ".earlier"}) {
+        EXPECT_FALSE(std::filesystem::exists(dir / (std::string(output) + ending))) << blocked << ": " << output;
+      }
+    }
+  }
+}
+
+TEST_F(PrepareProgramTest, AFileSizeLimitIsAWriteErrorThatLeavesNoTemporaryFile) {
+  write_file(dir / "a.ld", repeated_pairs(20000));
+  const run_result result = run_in(dir.path(), "ulimit -f 100 && " + prepare_program() + " " + standard_arguments());
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.errors, "weighted_ld_prepare: ./chr9_LD_unweighted.txt: cannot write: File too large\n");
+  for (const char* output : outputs) {
+    EXPECT_FALSE(std::filesystem::exists(dir / output)) << output;
+    EXPECT_FALSE(std::filesystem::exists(dir / (std::string(output) + ".partial"))) << output;
+  }
+}
+
+namespace {
+
+// Runs the program on the LD pairs of pairs.ld fed through a pipe that then
+// stays open, and stops it by signal once a file matching partial_glob
+// exists: with its temporary files open, waiting for more pairs. pairs.ld
+// must hold more than a read block. Prints "status N" on stdout.
+run_result interrupt(const temp_dir& dir, const char* signal, const std::string& arguments,
+                     const std::string& partial_glob) {
+  std::filesystem::remove(dir / "a.ld");
+  // A background job of a script starts with SIGINT ignored, which the
+  // program keeps; env gives it the default back.
+  const run_result result = run_in(
+      dir.path(), "mkfifo a.ld && { (cat pairs.ld; sleep 5) > a.ld & } && feeder=$! && { env --default-signal=INT " +
+                      prepare_program() + " " + arguments + " & } && program=$! && tries=0 && while ! ls " +
+                      partial_glob + " >/dev/null 2>&1 && [ $tries -lt 400 ]; do sleep 0.05; tries=$((tries + 1)); "
+                      "done; kill -" + signal + " $program; wait $program; echo \"status $?\"; kill $feeder");
+  std::filesystem::remove(dir / "a.ld");
+  return result;
+}
+
+void expect_interrupted(const run_result& result, const char* signal, int status) {
+  EXPECT_EQ(result.output, "status " + std::to_string(status) + "\n") << signal;
+  // The shell may add a line of its own about the signal.
+  EXPECT_EQ(result.errors.substr(0, result.errors.find('\n')),
+            std::string("weighted_ld_prepare: interrupted by SIG") + signal + "; no file written");
+}
+
+} // namespace
+
+// Into a new directory, which must go too, or beside an earlier run's
+// files, which must stay as they were.
+TEST_F(PrepareProgramTest, ASignalRemovesTheTemporaryFilesAndEndsTheRunByTheSignal) {
+  struct {
+    const char* signal;
+    int status;
+    const char* output_dir;
+  } cases[] = {{"INT", 130, "new/sub"}, {"TERM", 143, "."}, {"HUP", 129, "new"},
+               {"USR1", 138, "."},      {"ALRM", 142, "new"}};
+  for (const auto& c : cases) {
+    SetUp();
+    std::filesystem::remove_all(dir / "new");
+    for (const char* output : outputs) write_file(dir / output, earlier);
+    write_file(dir / "pairs.ld", repeated_pairs(20000));
+    const std::string output_dir = c.output_dir;
+    expect_interrupted(interrupt(dir, c.signal, standard_arguments() + " --output-dir " + output_dir,
+                                 output_dir + "/*.partial"),
+                       c.signal, c.status);
+    EXPECT_FALSE(std::filesystem::exists(dir / "new")) << c.signal;
+    for (const char* output : outputs) {
+      EXPECT_EQ(read_file(dir / output), earlier) << c.signal << ": " << output;
+      EXPECT_FALSE(std::filesystem::exists(dir / (std::string(output) + ".partial"))) << c.signal << ": " << output;
+    }
+  }
+}
+
+// With --split, a finished part waits in a hidden directory until the last
+// one is done: a signal removes it, the part being written, and the
+// directory the run made.
+TEST_F(PrepareProgramTest, ASignalRemovesTheFinishedSplitPartsToo) {
+  std::string bim, ld = " CHR_A BP_A SNP_A CHR_B BP_B SNP_B R2\n";
+  for (int i = 0; i < 2500; ++i) {
+    bim += "9 s" + std::to_string(i) + " 0 " + std::to_string(1000 + i) + " A G\n";
+    if (i > 0) ld += "9 1 s" + std::to_string(i - 1) + " 9 2 s" + std::to_string(i) + " 0.5\n";
+  }
+  while (ld.size() < 400 * 1024) ld += "9 1 s2498 9 2 s2499 0.5\n";
+  write_file(dir / "big.bim", bim);
+  write_file(dir / "pairs.ld", ld);
+  expect_interrupted(interrupt(dir, "TERM", "--bim big.bim --ld a.ld --genes genes.gtf --chromosome 9 --split "
+                                            "--output-dir parts/new",
+                               "parts/new/.part-2.partial/*.partial"),
+                     "TERM", 143);
+  EXPECT_TRUE(std::filesystem::exists(dir / "parts"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "parts/new"));
+}
+
+namespace {
+
+// text as one gzip member of stored (uncompressed) blocks, so that a byte of
+// the text can be changed in place.
+std::string gzip_stored(const std::string& text) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_NO_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, text.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+} // namespace
+
+TEST_F(PrepareProgramTest, CompressedInputsAreReadWholeOrReportedAsBroken) {
+  // An LD table longer than a read with "rs3" changed to "r 3" on its third
+  // line, inside the stored gzip data: that line has a field too many, but
+  // the broken data is what explains it.
+  std::string changed = gzip_stored(repeated_pairs(30000));
+  changed[changed.find("rs3") + 1] = ' ';
+  write_file(dir / "changed.ld.gz", changed);
+  struct {
+    const char* name;
+    const char* make; // shell command that writes x.ld.gz or x.ld.zst from a.ld
+    const char* file;
+    int flip_from_end; // flips the bits of the byte this far from the end; 0: none
+    std::string error;  // "" when the pairs are read whole
+  } cases[] = {
+      {"gzip members", "head -n 3 a.ld | gzip > x.ld.gz && tail -n +4 a.ld | gzip >> x.ld.gz", "x.ld.gz", 0, ""},
+      {"zstd frames", "head -n 3 a.ld | zstd -q > x.ld.zst && tail -n +4 a.ld | zstd -q >> x.ld.zst", "x.ld.zst", 0,
+       ""},
+      {"zstd in its own name", "zstd -q -c a.ld > x.ld", "x.ld", 0, ""},
+      {"gzip, then other bytes", "gzip -c a.ld > x.ld.gz && echo junk >> x.ld.gz", "x.ld.gz", 0,
+       "x.ld.gz: bytes after the end of the gzip data are not gzip data"},
+      {"zstd, then other bytes", "zstd -q -c a.ld > x.ld.zst && echo junk >> x.ld.zst", "x.ld.zst", 0,
+       "x.ld.zst: bytes after the end of the zstd data are not zstd data"},
+      {"gzip cut short", "gzip -c a.ld | head -c 60 > x.ld.gz", "x.ld.gz", 0,
+       "x.ld.gz: broken gzip data: unexpected end of file"},
+      {"zstd cut short", "zstd -q -c a.ld | head -c 60 > x.ld.zst", "x.ld.zst", 0,
+       "x.ld.zst: broken zstd data: unexpected end of file"},
+      {"gzip data changed", "cp changed.ld.gz x.ld.gz", "x.ld.gz", 0, "x.ld.gz: broken gzip data: incorrect data check"},
+      {"zstd checksum changed", "zstd -q -c a.ld > x.ld.zst", "x.ld.zst", 1,
+       "x.ld.zst: broken zstd data: Restored data doesn't match checksum"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(run_in(dir.path(), c.make).status, 0) << c.name;
+    if (c.flip_from_end > 0) {
+      std::string bytes = read_file(dir / c.file);
+      bytes[bytes.size() - static_cast<std::size_t>(c.flip_from_end)] ^= 0xff;
+      write_file(dir / c.file, bytes);
+    }
+    const run_result result = prepare(standard_arguments(c.file));
+    if (c.error.empty()) {
+      expect_prepared(result, gtf_genes);
+    } else {
+      EXPECT_EQ(result.status, 1) << c.name;
+      EXPECT_EQ(result.errors, "weighted_ld_prepare: " + c.error + "\n") << c.name;
+    }
+  }
 }

@@ -181,6 +181,14 @@ TEST(LdTableTest, RejectsWhatWeightedLdCannotRead) {
        "x.ld:1: no UNPHASED_R2 or PHASED_R2 or UNPHASED_R or PHASED_R column: expected the header of PLINK 2's "
        "--r2-unphased, --r2-phased, --r-unphased or --r-phased table\n"},
       {"#CHROM_A\tPOS_A\tSNP_A\tCHROM_B\tPOS_B\tID_B\tUNPHASED_R2\n", "x.ld:1: no ID_A column"},
+      {"9\trs1\t0\t100\tA\tG\n", "x.ld:1: this looks like a .bim (chromosome, name, cM, position, alleles), "
+                                   "not an LD table; --ld takes the table that PLINK's --r2 writes, and the .bim goes "
+                                   "to --bim"},
+      {"chrX rs1 0.25 -5 AC G\n", "x.ld:1: this looks like a .bim"},
+      {"1 0.5 0.25 1 0 0\n", "x.ld:1: a matrix"},
+      {std::string("\0\0\x80\x3f\x9a\x99\x19\x3e", 8),
+       "x.ld:1: NUL byte in the input: a binary matrix (PLINK's bin or bin4 shapes) is not read; write the table "
+       "form: PLINK 1.9's --r2 without 'square', or PLINK 2's --r2-unphased without a matrix shape\n"},
       {"CHR_A BP_A SNP_A CHR_B BP_B SNP_B\n", "x.ld:1: no R2 or R column"},
       {"CHR_A SNP_A CHR_B SNP_B R2 R2\n", "x.ld:1: more than one R2 or R column"},
       {plink_header + "9 1 a 9 2 b\n", "x.ld:2: expected 7 fields, found 6"},
@@ -380,6 +388,26 @@ TEST(GeneAnnotationTest, GtfGenesKeepTheirBoundsAndTextFields) {
                            ". two_words . 1 2\n");
 }
 
+// An escaped quote stays in the value as written, and the attributes after
+// it are still found.
+TEST(GeneAnnotationTest, GtfValuesWithEscapedQuotesAreReadWhole) {
+  struct {
+    const char* attributes;
+    const char* genes;
+  } cases[] = {
+      {"gene_name \"x\\\"y\"; gene_id \"G\"; gene_type \"t\";", "G x\\\"y t 5 9\n"},
+      {"gene_name \"say \\\"hi\\\" twice\"; gene_id \"G\";", "G say_\\\"hi\\\"_twice . 5 9\n"},
+      {"gene_name \"ends in a backslash\\\\\"; gene_id \"G\";", "G ends_in_a_backslash\\\\ . 5 9\n"},
+      {"gene_id \"G\"; gene_name \"never closed\\\";", "G never_closed\\\"; . 5 9\n"},
+  };
+  for (const auto& c : cases) {
+    const copy_result result =
+        read_genes(std::string("chr9\tx\tgene\t5\t9\t.\t+\t.\t") + c.attributes + "\n", annotation_format::gtf);
+    EXPECT_EQ(result.error, "") << c.attributes;
+    EXPECT_EQ(result.output, c.genes) << c.attributes;
+  }
+}
+
 TEST(GeneAnnotationTest, BedStartsMoveToOneBased) {
   const std::string bed = "browser position chr9:1-1000\n"
                           "track name=genes\n"
@@ -429,7 +457,8 @@ TEST(GeneAnnotationTest, FormatComesFromTheExtension) {
   EXPECT_EQ(annotation_format_of("a/genes.GTF"), annotation_format::gtf);
   EXPECT_EQ(annotation_format_of("genes.bed"), annotation_format::bed);
   EXPECT_EQ(annotation_format_of("genes.bed.gz"), annotation_format::bed);
-  for (const char* name : {"genes.gff3", "genes.txt", "gtf", "genes.gz"}) {
+  EXPECT_EQ(annotation_format_of("genes.gtf.zst"), annotation_format::gtf);
+  for (const char* name : {"genes.gff3", "genes.txt", "gtf", "genes.gz", "genes.zst", "genes.gtf.zst.gz"}) {
     EXPECT_NE(error_of([&] { annotation_format_of(name); }).find("gene annotation of unknown format"),
               std::string::npos)
         << name;
