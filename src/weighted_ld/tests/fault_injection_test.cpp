@@ -144,6 +144,30 @@ TEST_F(FaultInjection, OutputLinkedToAnInputTouchesNothing) {
   }
 }
 
+// The same for an input that is a named pipe: the program would wait forever
+// to read a pipe whose write end it holds itself (hence the timeout).
+TEST_F(FaultInjection, OutputLinkedToAnInputPipeTouchesNothing) {
+  for (const bool symbolic : {true, false}) {
+    for (const char* input : {snp_file, ld_file, gene_file}) {
+      SetUp();
+      const std::string text = read_file(dir / input);
+      write_file(dir / "input.txt", text);
+      std::filesystem::remove(dir / input);
+      std::filesystem::remove(dir / output_file);
+      const std::string link = symbolic ? "ln -s " : "ln ";
+      const run_result result = run_in(
+          dir.path(), "mkfifo " + std::string(input) + " && " + link + input + " " + output_file +
+                          " && { cat input.txt > " + input + " & } && timeout 10 " + weighted_ld_program() +
+                          "; echo \"status $?\"; wait");
+      EXPECT_EQ(result.output, "status 2\n") << input;
+      EXPECT_EQ(result.errors, std::string("weighted_ld: ") + output_file + ": is the same file as " + input +
+                                   "; nothing written\n");
+      std::filesystem::remove(dir / output_file); // SetUp would write into the pipe
+      std::filesystem::remove(dir / input);
+    }
+  }
+}
+
 TEST_F(FaultInjection, FileSizeLimitIsAWriteError) {
   std::string pairs;
   for (int i = 0; i < 200000; ++i) pairs += "rs1 rs2 0.25\n";
