@@ -127,6 +127,13 @@ public:
   bool has_field() { return !at_line_end(); }
   void expect_fields(int fields_per_record) { fields_per_record_ = fields_per_record; }
 
+  // A record of found_fields fields, more than expected, is most likely a
+  // file of another kind: its message then ends with "; " and hint.
+  void hint_at_field_count(int found_fields, const char* hint) {
+    hinted_field_count_ = found_fields;
+    field_count_hint_ = hint;
+  }
+
   // Notes what is wrong with a field of the current record. end_record
   // reports the first such problem, but only once the record is known to
   // hold its fields, so that a line of another format is reported as that.
@@ -232,6 +239,8 @@ private:
   byte_source* source_ = nullptr; // when set, read instead of stream_
   const char* file_name_;
   int fields_per_record_;
+  int hinted_field_count_ = -1;
+  const char* field_count_hint_ = nullptr;
   int fields_read_ = 0;
   std::int64_t next_line_ = 1;   // line number of the byte at pos_
   std::int64_t record_line_ = 0; // line number of the current record

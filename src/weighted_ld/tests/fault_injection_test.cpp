@@ -249,14 +249,15 @@ TEST_F(FaultInjection, InputsInAnotherFormatAreReportedAsThat) {
        "chr9_LD_unweighted.txt:1: expected 3 fields, found 7 (first extra: 'CHR_B')"},
       {"comma-separated pairs", ld_file, "rs1,rs2,0.25\n", "chr9_LD_unweighted.txt:1: expected 3 fields, found 1"},
       {"six-column SNP list", snp_file, "9 rs1 0 100 A G\n",
-       "chr9_raw_processed.txt:1: expected 3 fields, found 6 (first extra: '100')"},
+       "chr9_raw_processed.txt:1: expected 3 fields, found 6 (first extra: '100'); a PLINK .bim file? "
+       "weighted_ld_prepare writes the SNP list from one"},
       {"SNP list over the capacity", snp_file, [] {
          std::string snps;
          for (int i = 0; i <= 2000; ++i) snps += "rs" + std::to_string(i) + " 1 A/G\n";
          return snps;
        }(),
        "chr9_raw_processed.txt:2001: more than 2000 SNPs; the table holds no more: keep only the SNPs that the LD "
-       "file names"},
+       "file names, or split the pairs with weighted_ld_prepare --split"},
   };
   for (const auto& c : cases) {
     SetUp();
