@@ -178,6 +178,16 @@ private:
   // word read inside the buffer. A borrow only runs to higher bytes, so the
   // lowest flagged byte is a true one.
   static char* skip_plain_field_bytes(char* p) {
+#if defined(__SSE2__) && !defined(WEIGHTED_LD_NO_SIMD)
+    // Sixteen bytes at a time: a byte is at or below the blank when the
+    // unsigned minimum of it and the blank is itself.
+    const __m128i blank = _mm_set1_epi8(' ');
+    for (;; p += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const int low = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(chunk, blank), chunk));
+      if (low != 0) return p + __builtin_ctz(static_cast<unsigned>(low));
+    }
+#endif
     for (;; p += 8) {
       std::uint64_t word;
       std::memcpy(&word, p, sizeof word);
