@@ -43,7 +43,7 @@ void guard_output(std::FILE* stream, const char* file_name) {
   struct stat status;
   const int descriptor = ::fileno(stream);
   if (::fstat(descriptor, &status) != 0) throw guard_failure(file_name, std::strerror(errno));
-  const bool emptied = S_ISREG(status.st_mode); // a pipe or a device cannot be
+  const bool emptied = S_ISREG(status.st_mode); // not a pipe or a device
   if (emptied) {
     guarded_descriptor = ::dup(descriptor);
     if (guarded_descriptor < 0) throw guard_failure(file_name, std::strerror(errno));

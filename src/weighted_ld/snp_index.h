@@ -115,10 +115,11 @@ inline bool holds(const snp_slot& slot, const name_key& key) {
 inline std::uint64_t hash_multipliers[2] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu};
 
 // The top bits of a two-step multiplicative hash of all three words: the
-// first and the third (a name's 17th to 19th bytes and the blank, when it is that long) summed and
-// multiplied, the second mixed in, and the whole multiplied again, so that
-// every byte of the key counts and names that differ only in a few digits,
-// or only past a long shared prefix, still spread over the slots.
+// first and the third (a long name's 17th to 19th bytes and its blank)
+// summed and multiplied, the second mixed in, and the whole multiplied
+// again, so that every byte of the key counts and names that differ only in
+// a few digits, or only past a long shared prefix, still spread over the
+// slots.
 inline std::uint32_t slot_of(const name_key& key) {
   const std::uint64_t h =
       (((key.words[0] + key.words[2]) * hash_multipliers[0]) ^ key.words[1]) * hash_multipliers[1];
