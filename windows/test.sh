@@ -74,7 +74,7 @@ run_cases() {
   loader=$1 exe=$2 passed=0 failed=0
   worked_inputs '\n'
   check "worked example, LF input" 0 "" "$work/worked_expected"
-  check "arguments are ignored" 0 "" "$work/worked_expected" --help x y
+  check "arguments are ignored" 0 "" "$work/worked_expected" --verbose x y
   worked_inputs '\r\n'
   check "worked example, CR LF input" 0 "" "$work/worked_expected"
 

@@ -9,8 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
+#include "conversion_error.h"
 #include "terminating_signals.h"
 #endif
 
@@ -29,15 +32,28 @@ void empty_guarded_output() {
   }
 }
 
+conversion_error guard_failure(const char* file_name, const std::string& why) {
+  return conversion_error(exit_io_failure,
+                          located_message(file_name, 0, "cannot guard against an interruption: " + why));
+}
+
 } // namespace
 
 void guard_output(std::FILE* stream, const char* file_name) {
   struct stat status;
   const int descriptor = ::fileno(stream);
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return;
-  guarded_descriptor = ::dup(descriptor);
-  catch_terminating_signals(empty_guarded_output, std::string("weighted_ld: ") + file_name + ": interrupted by ",
-                            "; output left empty\n");
+  if (::fstat(descriptor, &status) != 0) throw guard_failure(file_name, std::strerror(errno));
+  const bool emptied = S_ISREG(status.st_mode); // not a pipe or a device
+  if (emptied) {
+    guarded_descriptor = ::dup(descriptor);
+    if (guarded_descriptor < 0) throw guard_failure(file_name, std::strerror(errno));
+  }
+  if (!catch_terminating_signals(emptied ? empty_guarded_output : nullptr,
+                                 std::string("weighted_ld: ") + file_name + ": interrupted by ",
+                                 emptied ? "; output left empty\n" : "; output incomplete\n")) {
+    release_output();
+    throw guard_failure(file_name, "a signal handler could not be installed");
+  }
 }
 
 void release_output() {

@@ -195,5 +195,6 @@ void record_reader::end_record_slow() {
     } while (pos_ == end_ && refill());
   }
   fail("expected " + std::to_string(fields_per_record_) + " fields, found " + std::to_string(found) +
-       " (first extra: " + quoted(long_field, first_extra_length) + ")");
+       " (first extra: " + quoted(long_field, first_extra_length) + ")" +
+       (found == hinted_field_count_ ? std::string("; ") + field_count_hint_ : std::string()));
 }

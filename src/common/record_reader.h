@@ -134,6 +134,13 @@ public:
   bool has_field() { return !at_line_end(); }
   void expect_fields(int fields_per_record) { fields_per_record_ = fields_per_record; }
 
+  // A record of found_fields fields, more than expected, is most likely a
+  // file of another kind: its message then ends with "; " and hint.
+  void hint_at_field_count(int found_fields, const char* hint) {
+    hinted_field_count_ = found_fields;
+    field_count_hint_ = hint;
+  }
+
   // Notes what is wrong with a field of the current record. end_record
   // reports the first such problem, but only once the record is known to
   // hold its fields, so that a line of another format is reported as that.
@@ -180,6 +187,16 @@ private:
   // word read inside the buffer. A borrow only runs to higher bytes, so the
   // lowest flagged byte is a true one.
   static char* skip_plain_field_bytes(char* p) {
+#if defined(__SSE2__) && !defined(WEIGHTED_LD_NO_SIMD)
+    // Sixteen bytes at a time: a byte is at or below the blank when the
+    // unsigned minimum of it and the blank is itself.
+    const __m128i blank = _mm_set1_epi8(' ');
+    for (;; p += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const int low = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(chunk, blank), chunk));
+      if (low != 0) return p + __builtin_ctz(static_cast<unsigned>(low));
+    }
+#endif
     for (;; p += 8) {
       std::uint64_t word;
       std::memcpy(&word, p, sizeof word);
@@ -241,6 +258,8 @@ private:
   byte_source* source_ = nullptr; // when set, read instead of stream_
   const char* file_name_;
   int fields_per_record_;
+  int hinted_field_count_ = -1;
+  const char* field_count_hint_ = nullptr;
   int fields_read_ = 0;
   std::int64_t next_line_ = 1;   // line number of the byte at pos_
   std::int64_t record_line_ = 0; // line number of the current record

@@ -3,8 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
+
+#ifdef _WIN32
+#include <filesystem>
+#include <system_error>
+#else
+#include <sys/stat.h>
+#endif
 
 #include "conversion_error.h"
 #include "gene_weighting.h"
@@ -25,18 +31,37 @@ std::FILE* open_file(const char* file_name, const char* mode) {
   return stream;
 }
 
+conversion_error same_file_failure(const char* input) {
+  return conversion_error(exit_io_failure, located_message(weighted_ld_file_name, 0,
+                                                           std::string("is the same file as ") + input +
+                                                               "; nothing written"));
+}
+
 // An output that is one of the inputs under another name (a link) would be
-// emptied before that input is read.
-void check_output_is_no_input() {
-  for (const char* input : {snp_list_file_name, ld_pair_file_name, gene_list_file_name}) {
-    std::error_code unknown; // no output yet, or nothing to compare: not the same file
-    if (std::filesystem::equivalent(weighted_ld_file_name, input, unknown)) {
-      throw conversion_error(exit_io_failure,
-                             located_message(weighted_ld_file_name, 0,
-                                             std::string("is the same file as ") + input + "; nothing written"));
+// emptied before that input is read; a named pipe would be read by the
+// program that holds its write end, and never end. Checked before the output
+// is opened, against the inputs as opened.
+#ifndef _WIN32
+void check_output_is_no_input(std::FILE* const (&inputs)[3], const char* const (&names)[3]) {
+  struct stat output;
+  if (::stat(weighted_ld_file_name, &output) != 0) return; // no output yet
+  for (int i = 0; i < 3; ++i) {
+    struct stat input;
+    if (::fstat(::fileno(inputs[i]), &input) == 0 && input.st_dev == output.st_dev &&
+        input.st_ino == output.st_ino) {
+      throw same_file_failure(names[i]);
     }
   }
 }
+#else
+// stat gives no inode numbers on Windows: the paths are compared.
+void check_output_is_no_input(std::FILE* const (&)[3], const char* const (&names)[3]) {
+  for (const char* input : names) {
+    std::error_code unknown; // no output yet, or nothing to compare: not the same file
+    if (std::filesystem::equivalent(weighted_ld_file_name, input, unknown)) throw same_file_failure(input);
+  }
+}
+#endif
 
 } // namespace
 
@@ -51,7 +76,8 @@ int run_conversion() {
     snp_list = open_file(snp_list_file_name, "r");
     ld_pairs = open_file(ld_pair_file_name, "r");
     gene_list = open_file(gene_list_file_name, "r");
-    check_output_is_no_input();
+    check_output_is_no_input({snp_list, ld_pairs, gene_list},
+                             {snp_list_file_name, ld_pair_file_name, gene_list_file_name});
     weighted_ld = open_file(weighted_ld_file_name, "w");
     weighted_ld_created = true;
     guard_output(weighted_ld, weighted_ld_file_name);

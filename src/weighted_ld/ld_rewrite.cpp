@@ -38,12 +38,14 @@ constexpr std::size_t max_name_length = snp_name_size - 1;
 }
 
 // A name of a line read whole is followed by its blank there, as the
-// padded lookup wants it. Forced inline: left to itself the compiler makes
-// it a call, which costs 37 instructions a record.
+// padded lookup wants it; so is a name read field by field, most of the
+// time (a line too long to be taken whole, as names of 17 bytes or more
+// make it), and its field window may be read too. Forced inline: left to
+// itself the compiler makes it a call, which costs 37 instructions a record.
 template <bool whole>
 [[gnu::always_inline]] inline listed_snp find_listed_snp(record_reader& reader, std::string_view name) {
-  const snp_slot& slot =
-      whole ? find_padded_snp_slot(name.data(), name.size()) : find_snp_slot(name.data(), name.size());
+  const snp_slot& slot = whole || name.data()[name.size()] == ' ' ? find_padded_snp_slot(name.data(), name.size())
+                                                                  : find_snp_slot(name.data(), name.size());
   if (is_empty(slot)) note_missing_snp(reader, name);
   return {&slot, name.size()};
 }

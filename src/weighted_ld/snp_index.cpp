@@ -34,16 +34,16 @@ void index_snp_names() {
     const std::size_t length = std::strlen(snp_table.snp_name[s]);
     if (length == 0) continue; // no record names it
     const name_key key = key_of(snp_table.snp_name[s], length);
-    const std::uint32_t slot = find_slot(key);
-    if (is_empty(slots[slot])) {
-      slots[slot] = {{key.words[0], key.words[1], key.words[2]}, s, micro_shift_of(snp_table.snp_weight[s])};
+    snp_slot* slot = find_slot(key);
+    if (is_empty(*slot)) {
+      *slot = {{key.words[0], key.words[1], key.words[2]}, s, micro_shift_of(snp_table.snp_weight[s])};
     }
   }
 }
 
 const snp_slot& find_snp_slot(const char* name, std::size_t length) {
   if (length >= snp_name_size) return no_slot;
-  return slots[find_slot(key_of(name, length))];
+  return *find_slot(key_of(name, length));
 }
 
 int find_snp(const char* name, std::size_t length) {

@@ -41,9 +41,11 @@ void check_capacity(const record_reader& reader, int count, int capacity, const 
 void load_snp_table(std::FILE* stream, const char* file_name) {
   std::memset(&snp_table, 0, sizeof snp_table);
   record_reader reader(stream, file_name, 3);
+  reader.hint_at_field_count(6, "a PLINK .bim file? weighted_ld_prepare writes the SNP list from one");
   while (reader.next_record()) {
     const int s = snp_table.snp_count;
-    check_capacity(reader, s, max_snps, "SNPs", "keep only the SNPs that the LD file names");
+    check_capacity(reader, s, max_snps, "SNPs",
+                   "keep only the SNPs that the LD file names, or split the pairs with weighted_ld_prepare --split");
     const std::string_view name = reader.read_field(snp_name_size - 1, "SNP name");
     std::memcpy(snp_table.snp_name[s], name.data(), name.size());
     snp_table.snp_position[s] = read_position(reader, "position");

@@ -3,6 +3,7 @@
 // complete; exit status 0 always comes with the whole output.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -144,6 +145,30 @@ TEST_F(FaultInjection, OutputLinkedToAnInputTouchesNothing) {
   }
 }
 
+// The same for an input that is a named pipe: the program would wait forever
+// to read a pipe whose write end it holds itself (hence the timeout).
+TEST_F(FaultInjection, OutputLinkedToAnInputPipeTouchesNothing) {
+  for (const bool symbolic : {true, false}) {
+    for (const char* input : {snp_file, ld_file, gene_file}) {
+      SetUp();
+      const std::string text = read_file(dir / input);
+      write_file(dir / "input.txt", text);
+      std::filesystem::remove(dir / input);
+      std::filesystem::remove(dir / output_file);
+      const std::string link = symbolic ? "ln -s " : "ln ";
+      const run_result result = run_in(
+          dir.path(), "mkfifo " + std::string(input) + " && " + link + input + " " + output_file +
+                          " && { cat input.txt > " + input + " & } && timeout 10 " + weighted_ld_program() +
+                          "; echo \"status $?\"; wait");
+      EXPECT_EQ(result.output, "status 2\n") << input;
+      EXPECT_EQ(result.errors, std::string("weighted_ld: ") + output_file + ": is the same file as " + input +
+                                   "; nothing written\n");
+      std::filesystem::remove(dir / output_file); // SetUp would write into the pipe
+      std::filesystem::remove(dir / input);
+    }
+  }
+}
+
 TEST_F(FaultInjection, FileSizeLimitIsAWriteError) {
   std::string pairs;
   for (int i = 0; i < 200000; ++i) pairs += "rs1 rs2 0.25\n";
@@ -155,30 +180,66 @@ TEST_F(FaultInjection, FileSizeLimitIsAWriteError) {
 }
 
 // The program is stopped while it waits for more input, after it has written
-// several blocks of output.
+// more than a megabyte of output: every terminating signal that can be
+// caught empties a file output. A pipe's reader has read that much already,
+// so the message says the output is incomplete.
 TEST_F(FaultInjection, InterruptedRunLeavesTheOutputEmpty) {
-  struct { const char* signal; int status; } cases[] = {{"INT", 130}, {"TERM", 143}, {"HUP", 129}};
+  struct { int number; const char* name; bool output_is_pipe; } cases[] = {
+      {SIGINT, "INT", false},   {SIGTERM, "TERM", false}, {SIGHUP, "HUP", false},
+      {SIGQUIT, "QUIT", false}, {SIGALRM, "ALRM", false}, {SIGUSR1, "USR1", false},
+      {SIGUSR2, "USR2", false}, {SIGXCPU, "XCPU", false}, {SIGVTALRM, "VTALRM", false},
+      {SIGPROF, "PROF", false}, {SIGINT, "INT", true},    {SIGQUIT, "QUIT", true},
+  };
+  std::string pairs;
+  for (int i = 0; i < 50000; ++i) pairs += "rs1 rs2 0.25\n";
   for (const auto& c : cases) {
-    std::filesystem::remove(dir / ld_file); // the last case's pipe
+    const std::string why = std::string("SIG") + c.name + (c.output_is_pipe ? " with a pipe as output" : "");
     SetUp();
-    std::string pairs;
-    for (int i = 0; i < 50000; ++i) pairs += "rs1 rs2 0.25\n";
     write_file(dir / "pairs.txt", pairs);
     std::filesystem::remove(dir / ld_file);
-    // A background job of a script starts with SIGINT ignored, which the
-    // program keeps; env gives it the default back.
+    std::filesystem::remove(dir / output_file);
+    // The output written so far: the file itself, or what a reader of the
+    // pipe copied.
+    const std::string written = c.output_is_pipe ? "copied.txt" : output_file;
+    const std::string reader =
+        c.output_is_pipe ? "mkfifo " + std::string(output_file) + " && { cat " + output_file + " > copied.txt & } && "
+                         : "";
+    // A background job of a script starts with SIGINT and SIGQUIT ignored,
+    // which the program keeps; env gives it the defaults back. No core
+    // file is left by SIGQUIT.
     const run_result result = run_in(
-        dir.path(), "mkfifo " + std::string(ld_file) + " && { (cat pairs.txt; sleep 5) > " + ld_file +
-                        " & } && feeder=$! && { env --default-signal=INT " + weighted_ld_program() +
-                        " & } && program=$! && tries=0 && while [ $(wc -c < " + output_file +
-                        ") -lt 1000000 ] && [ $tries -lt 400 ]; do sleep 0.05; tries=$((tries + 1)); done; " +
-                        "kill -" + c.signal + " $program; wait $program; echo \"status $?\"; kill $feeder");
-    EXPECT_EQ(result.output, "status " + std::to_string(c.status) + "\n") << c.signal;
+        dir.path(), "ulimit -c 0 && : > " + written + " && " + reader + "mkfifo " + ld_file +
+                        " && { (cat pairs.txt; sleep 5) > " + ld_file + " & } && feeder=$! && " +
+                        "{ env --default-signal " + weighted_ld_program() + " & } && program=$! && tries=0 && " +
+                        "while [ $(wc -c < " + written + ") -lt 1000000 ] && [ $tries -lt 400 ]; do sleep 0.05; " +
+                        "tries=$((tries + 1)); done; kill -" + c.name + " $program; wait $program; " +
+                        "echo \"status $?\"; kill $feeder; wait");
+    EXPECT_EQ(result.output, "status " + std::to_string(128 + c.number) + "\n") << why;
     // The shell may add a line of its own about the signal.
     EXPECT_EQ(result.errors.substr(0, result.errors.find('\n')),
-              std::string("weighted_ld: chr9_LD_processed.txt: interrupted by SIG") + c.signal + "; output left empty");
-    EXPECT_EQ(output(), "") << c.signal;
+              std::string("weighted_ld: chr9_LD_processed.txt: interrupted by SIG") + c.name +
+                  (c.output_is_pipe ? "; output incomplete" : "; output left empty"));
+    if (c.output_is_pipe) {
+      EXPECT_GE(read_file(dir / written).size(), 1000000u) << why;
+    } else {
+      EXPECT_EQ(output(), "") << why;
+    }
+    std::filesystem::remove(dir / ld_file); // SetUp would write into the pipes
+    std::filesystem::remove(dir / output_file);
   }
+}
+
+// With descriptors for the files alone, none is left for the duplicate
+// that an interruption would empty: the run stops before it writes, and a
+// bad record late in the file cannot leave a partial output either.
+TEST_F(FaultInjection, UnguardedOutputIsNeverWritten) {
+  std::string pairs;
+  for (int i = 0; i < 100000; ++i) pairs += "rs1 rs2 0.25\n";
+  write_file(dir / ld_file, pairs + "rs1 rs2\n");
+  // Standard streams, three inputs and the output: 7 descriptors.
+  const run_result result = run_in(dir.path(), "ulimit -n 7 && " + weighted_ld_program());
+  expect_one_line_error(result, 2, "chr9_LD_processed.txt: cannot guard against an interruption: Too many open files");
+  EXPECT_EQ(output().size(), 0u);
 }
 
 TEST_F(FaultInjection, InputsInAnotherFormatAreReportedAsThat) {
@@ -188,14 +249,15 @@ TEST_F(FaultInjection, InputsInAnotherFormatAreReportedAsThat) {
        "chr9_LD_unweighted.txt:1: expected 3 fields, found 7 (first extra: 'CHR_B')"},
       {"comma-separated pairs", ld_file, "rs1,rs2,0.25\n", "chr9_LD_unweighted.txt:1: expected 3 fields, found 1"},
       {"six-column SNP list", snp_file, "9 rs1 0 100 A G\n",
-       "chr9_raw_processed.txt:1: expected 3 fields, found 6 (first extra: '100')"},
+       "chr9_raw_processed.txt:1: expected 3 fields, found 6 (first extra: '100'); a PLINK .bim file? "
+       "weighted_ld_prepare writes the SNP list from one"},
       {"SNP list over the capacity", snp_file, [] {
          std::string snps;
          for (int i = 0; i <= 2000; ++i) snps += "rs" + std::to_string(i) + " 1 A/G\n";
          return snps;
        }(),
        "chr9_raw_processed.txt:2001: more than 2000 SNPs; the table holds no more: keep only the SNPs that the LD "
-       "file names"},
+       "file names, or split the pairs with weighted_ld_prepare --split"},
   };
   for (const auto& c : cases) {
     SetUp();

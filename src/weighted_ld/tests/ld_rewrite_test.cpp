@@ -187,3 +187,62 @@ TEST(FindSnp, FindsEveryNameOfAFullTable) {
     }
   }
 }
+
+// Names as pipelines write them, 2000 of a kind: each is found, the next
+// name of its kind is not, and the names spread over the index (a name lies
+// on average less than one slot past its hash's slot), where a hash of a
+// few of a name's bytes put plain indexes or names with a long shared
+// prefix into a few slots.
+TEST(FindSnp, FindsNamesOfEveryNamingSchemeInShortProbeRuns) {
+  const auto padded = [](const char* format, int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, format, i);
+    return std::string(name);
+  };
+  struct { const char* scheme; std::string (*name)(int); } schemes[] = {
+      {"rsID", [](int i) { return "rs" + std::to_string(1000 + i * 7919L % 999999000); }},
+      {"chr:pos", [](int i) { return "9:" + std::to_string(84138 + i * 69197); }},
+      {"chr:pos:ref:alt", [](int i) { return "chr9:" + std::to_string(84138 + i * 69197) + ":" + "ACGT"[i % 4] + ":G"; }},
+      {"array AX-", [](int i) { return "AX-" + std::to_string(11000000 + i * 37717); }},
+      {"array kgp", [](int i) { return "kgp" + std::to_string(2000000 + i * 5441); }},
+      {"index", [](int i) { return std::to_string(i + 1); }},
+      {"N_snp", [](int i) { return std::to_string(i + 1) + "_snp"; }},
+      {"consecutive positions", [](int i) { return "chr9:" + std::to_string(130000000 + i); }},
+      {"16-byte shared prefix", [](int i) { return "chr9_region_0001" + std::string(1, 'a' + i / 100) + std::to_string(100 + i % 100).substr(1); }},
+  };
+  struct { const char* scheme; const char* format; } printed_schemes[] = {
+      {"zero-padded counter", "SNP%06d"},
+      {"digits high in the first word", "snp_%04d"},
+      {"digits high in the second word", "variant_1234%04d"},
+      {"15-byte shared prefix", "1000G_chr9_snp_%04d"},
+  };
+  std::vector<std::pair<const char*, std::vector<std::string>>> name_sets;
+  for (const auto& s : schemes) {
+    std::vector<std::string> names;
+    for (int i = 0; i <= max_snps; ++i) names.push_back(s.name(i));
+    name_sets.emplace_back(s.scheme, names);
+  }
+  for (const auto& s : printed_schemes) {
+    std::vector<std::string> names;
+    for (int i = 0; i <= max_snps; ++i) names.push_back(padded(s.format, i));
+    name_sets.emplace_back(s.scheme, names);
+  }
+  using namespace snp_index_detail;
+  for (const auto& [scheme, names] : name_sets) {
+    std::string snps;
+    for (int s = 0; s < max_snps; ++s) snps += names[s] + " " + std::to_string(s) + " x\n";
+    rewrite("", snps.c_str());
+    index_snp_names();
+    long slots_past_hash = 0;
+    for (int s = 0; s <= max_snps; ++s) {
+      const std::string field = names[s] + " " + std::string(24, 'z');
+      ASSERT_EQ(find_padded_snp(field.data(), names[s].size()), s == max_snps ? max_snps : s) << scheme << " " << names[s];
+      ASSERT_EQ(find_snp(names[s].data(), names[s].size()), s == max_snps ? max_snps : s) << scheme << " " << names[s];
+      if (s < max_snps) {
+        const name_key key = padded_key_of(field.data(), names[s].size());
+        slots_past_hash += (find_slot(key) - slots - slot_of(key) + slot_count) % slot_count;
+      }
+    }
+    EXPECT_LT(slots_past_hash, max_snps) << scheme;
+  }
+}

@@ -2,6 +2,7 @@
 // output, exit status and what it printed.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -10,12 +11,35 @@
 using namespace std::string_literals;
 
 TEST_F(ProgramTest, ConvertsSilentlyAndIgnoresArguments) {
-  for (const char* arguments : {"", "--help", "x y z"}) {
+  for (const char* arguments : {"", "--verbose", "-v", "help", "x y z"}) {
     const run_result result = run(arguments);
     EXPECT_EQ(result.status, 0) << arguments;
     EXPECT_EQ(result.errors, "") << arguments;
     EXPECT_EQ(result.output, "") << arguments;
     EXPECT_EQ(output(), worked_output) << arguments;
+  }
+}
+
+// --help and --version print on stdout, exit 0 and touch no file, even
+// where the inputs are missing.
+TEST_F(ProgramTest, HelpAndVersionTouchNoFile) {
+  struct { const char* arguments; const char* expected; } cases[] = {
+      {"--version", "weighted_ld 1.1.0\n"}, {"-V", "weighted_ld 1.1.0\n"}, {"x --version --help", "weighted_ld 1.1.0\n"},
+      {"--help", "Usage: weighted_ld\n"},   {"-h", "Usage: weighted_ld\n"},   {"x -h -V", "Usage: weighted_ld\n"},
+  };
+  std::filesystem::remove(dir / ld_file);
+  for (const auto& c : cases) {
+    const run_result result = run(c.arguments);
+    EXPECT_EQ(result.status, 0) << c.arguments;
+    EXPECT_EQ(result.errors, "") << c.arguments;
+    EXPECT_EQ(result.output.substr(0, std::strlen(c.expected)), c.expected) << c.arguments;
+    EXPECT_EQ(output(), earlier_output) << c.arguments;
+    EXPECT_FALSE(std::filesystem::exists(dir / ld_file)) << c.arguments;
+  }
+  const std::string help = run("--help").output;
+  for (const char* mentioned : {snp_file, ld_file, gene_file, output_file, "weighted_ld_prepare", "PLINK",
+                                "--version"}) {
+    EXPECT_NE(help.find(mentioned), std::string::npos) << mentioned;
   }
 }
 

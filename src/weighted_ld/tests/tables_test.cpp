@@ -92,7 +92,8 @@ TEST(LoadSnpTable, RejectsMalformedRecords) {
       {"rs1 1\0 z\n"s, "snps.txt:1: NUL byte in the input"},
       {"rs1 1 z\rrs2 2 z\r", "snps.txt:1: carriage return inside a line"},
       {"rs1 1 z\n\r \nrs2 2 z\n", "snps.txt:2: carriage return inside a line"},
-      {repeated_lines("rs 1 x\n", 2001), "snps.txt:2001: more than 2000 SNPs; the table holds no more: keep only the SNPs that the LD file names"},
+      {repeated_lines("rs 1 x\n", 2001), "snps.txt:2001: more than 2000 SNPs; the table holds no more: keep only the SNPs that the LD file names, "
+       "or split the pairs with weighted_ld_prepare --split"},
   };
   for (const auto& c : cases) {
     const std::string error = error_of([&] { load_snps(c.text); });
