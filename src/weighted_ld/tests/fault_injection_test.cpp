@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -233,11 +234,18 @@ TEST_F(FaultInjection, InterruptedRunLeavesTheOutputEmpty) {
 // that an interruption would empty: the run stops before it writes, and a
 // bad record late in the file cannot leave a partial output either.
 TEST_F(FaultInjection, UnguardedOutputIsNeverWritten) {
+  const char* under = std::getenv("WEIGHTED_LD_UNDER");
+  if (under != nullptr && *under != '\0') GTEST_SKIP() << "a checker needs descriptors of its own";
   std::string pairs;
   for (int i = 0; i < 100000; ++i) pairs += "rs1 rs2 0.25\n";
   write_file(dir / ld_file, pairs + "rs1 rs2\n");
-  // Standard streams, three inputs and the output: 7 descriptors.
-  const run_result result = run_in(dir.path(), "ulimit -n 7 && " + weighted_ld_program());
+  // A new descriptor takes the lowest free number, below the limit: room
+  // for the three inputs and the output beside whatever descriptors the
+  // program inherits (a test runner may leave some open), but not for the
+  // output's duplicate.
+  const run_result result = run_in(
+      dir.path(), "free=0 limit=0; while [ $free -lt 4 ]; do [ -e /proc/$$/fd/$limit ] || free=$((free + 1)); "
+                  "limit=$((limit + 1)); done; ulimit -n $limit && " + weighted_ld_program());
   expect_one_line_error(result, 2, "chr9_LD_processed.txt: cannot guard against an interruption: Too many open files");
   EXPECT_EQ(output().size(), 0u);
 }
