@@ -57,13 +57,17 @@ deb=$(ls "$root"/build-package/*.deb)
 echo "$(basename "$deb")"
 dpkg-deb --field "$deb" Package Version Section Depends
 [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "the package does not carry version $version"
-dpkg-deb --contents "$deb" | awk '{ print $6 }'
-dpkg-deb --field "$deb" Description | grep -q "one chromosome" || fail "the package description does not say 'one chromosome'"
-dpkg-deb --field "$deb" Description | grep -q "weighted_ld_prepare" || fail "the package description does not name weighted_ld_prepare"
-! dpkg-deb --field "$deb" Description | grep -q "chromosome 9" || fail "the package description says 'chromosome 9'"
+# Read whole before grep -q looks at them: with pipefail, a grep -q that
+# quits early would fail the pipeline.
+contents=$(dpkg-deb --contents "$deb" | awk '{ print $6 }')
+echo "$contents"
+description=$(dpkg-deb --field "$deb" Description)
+grep -q "one chromosome" <<<"$description" || fail "the package description does not say 'one chromosome'"
+grep -q "weighted_ld_prepare" <<<"$description" || fail "the package description does not name weighted_ld_prepare"
+! grep -q "chromosome 9" <<<"$description" || fail "the package description says 'chromosome 9'"
 
 echo "-- licence, copyright file, changelog"
-dpkg-deb --contents "$deb" | awk '{ print $6 }' | grep -qx "\./usr/$docdir/README.md" ||
+grep -qx "\./usr/$docdir/README.md" <<<"$contents" ||
   fail "the package's documentation folder is not /usr/$docdir, as in cmake --install"
 dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$work" "./usr/$docdir/copyright" "./usr/$docdir/changelog.gz"
 copyright=$work/usr/$docdir/copyright
