@@ -8,17 +8,16 @@
 #
 #   linux32/test.sh [WHY]
 #
-# Prints one line, "32-bit: WHY; ... ran under qemu-i386: N passed", and
-# fails if a test fails. windows/test.sh runs it where the 32-bit Windows
+# Prints one line, "32-bit: WHY; ... ran under qemu-i386 ...: N passed,
+# M failed (...)", after ctest's output if a test failed, and then fails. windows/test.sh runs it where the 32-bit Windows
 # cases cannot run under wine, and passes the reason as WHY.
 #
 # The tests run are the GoogleTest ones of both programs: the unit tests, the
 # end-to-end and fault-injection tests of the built programs and the
-# reference-model comparison. Left out: the cases that signal the program or
-# limit its resources (under qemu they test qemu's own signal and file
-# handling: it adds a line of its own on SIGQUIT, does not pass on every
-# real-time signal, and needs descriptors of its own), and the shell-script
-# tests, which start the programs without the emulator.
+# reference-model comparison. Left out: the cases that signal the program
+# (under qemu they test qemu's own signal handling, which adds a line of its
+# own on SIGQUIT and does not pass on every real-time signal), and the
+# shell-script tests, which start the programs without the emulator.
 #
 # Needs g++-multilib, qemu-user, and the i386 packages zlib1g-dev:i386,
 # libzstd-dev:i386 and libgtest-dev:i386 (dpkg --add-architecture i386 first).
@@ -44,12 +43,12 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
 WEIGHTED_LD_UNDER=qemu-i386 ctest --test-dir "$build" --output-on-failure -j2 \
-  -R '\.' -E 'Interrupt|Signal|Limit|Descriptor' >"$log" 2>&1 || status=$?
+  -R '\.' -E 'Interrupt|Signal' >"$log" 2>&1 || status=$?
 if [ "$status" != 0 ]; then
   cat "$log"
 fi
 # ctest's summary: "100% tests passed, 0 tests failed out of 62".
 read -r failed total < <(sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests failed out of ([0-9]+)$/\1 \2/p' "$log") || true
 echo "32-bit: ${why}converter and companion tests ran under qemu-i386 (32-bit Linux build):" \
-  "$((${total:-0} - ${failed:-0})) passed, ${failed:-?} failed (unit, end-to-end, reference model; fault injection without signals and resource limits)"
+  "$((${total:-0} - ${failed:-0})) passed, ${failed:-?} failed (unit, end-to-end, fault injection without signals, reference model)"
 exit $status
