@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # From PLINK binary files to a weighted LD network. Run it from the
-# repository root after building into build/ (or pass the build directory).
+# repository root with the build directory that holds both programs:
+# build-run/ of the quick start (the default), or another one, such as build.
 set -euo pipefail
-build=$(realpath "${1:-build}")
+build=$(realpath "${1:-build-run}")
 mkdir -p walkthrough && cd walkthrough
 
 # 1. PLINK binary files (.bed, .bim, .fam). Here simulated: 200 SNPs of 240

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Checks the installation and the Debian package, from the build in BUILD_DIR
 # (default build):
-#   1. cmake --install gives the program, its manual page and the README;
-#      every installed manual page renders, with no groff warning;
-#   2. cpack builds the Debian package in build-package; lintian finds no
-#      error in it;
+#   1. cmake --install gives the programs, their manual pages, the README and
+#      LICENSE, in share/doc/weighted-ld; every installed manual page
+#      renders, with no groff warning;
+#   2. cpack builds the Debian package in build-package: its documentation
+#      folder has the same name; its copyright file is machine-readable and
+#      gives LICENSE's text as License: Expat, and names every library the
+#      package depends on beyond the C and C++ runtime; its changelog's
+#      latest entry is this version; lintian finds no error in it;
 #   3. apt-get installs it; weighted_ld, run from PATH on the example data,
 #      writes the expected output; man finds the page; apt-get removes it.
 # Run as root on a Debian machine (CI does); it installs and then removes
@@ -27,10 +31,12 @@ fail() { echo "packaging/check.sh: $*" >&2; exit 1; }
 
 echo "-- cmake --install"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-for file in bin/weighted_ld share/man/man1/weighted_ld.1 share/doc/weighted_ld/README.md; do
+docdir=share/doc/weighted-ld
+for file in bin/weighted_ld bin/weighted_ld_prepare share/man/man1/weighted_ld.1 $docdir/README.md $docdir/LICENSE; do
   [ -f "$work/prefix/$file" ] || fail "cmake --install did not install $file"
 done
 [ -x "$work/prefix/bin/weighted_ld" ] || fail "bin/weighted_ld is not executable"
+cmp -s "$work/prefix/$docdir/LICENSE" "$root/LICENSE" || fail "the installed LICENSE differs from the source's"
 (cd "$work/prefix" && find . -type f | sort)
 for page in "$work"/prefix/share/man/man1/*.1; do
   warnings=$(groff -ww -z -man "$page" 2>&1)
@@ -51,7 +57,42 @@ deb=$(ls "$root"/build-package/*.deb)
 echo "$(basename "$deb")"
 dpkg-deb --field "$deb" Package Version Section Depends
 [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "the package does not carry version $version"
-dpkg-deb --contents "$deb" | awk '{ print $6 }'
+# Read whole before grep -q looks at them: with pipefail, a grep -q that
+# quits early would fail the pipeline.
+contents=$(dpkg-deb --contents "$deb" | awk '{ print $6 }')
+echo "$contents"
+description=$(dpkg-deb --field "$deb" Description)
+grep -q "one chromosome" <<<"$description" || fail "the package description does not say 'one chromosome'"
+grep -q "weighted_ld_prepare" <<<"$description" || fail "the package description does not name weighted_ld_prepare"
+! grep -q "chromosome 9" <<<"$description" || fail "the package description says 'chromosome 9'"
+
+echo "-- licence, copyright file, changelog"
+grep -qx "\./usr/$docdir/README.md" <<<"$contents" ||
+  fail "the package's documentation folder is not /usr/$docdir, as in cmake --install"
+dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$work" "./usr/$docdir/copyright" "./usr/$docdir/changelog.gz"
+copyright=$work/usr/$docdir/copyright
+[ "$(head -1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "the copyright file is not in Debian's machine-readable format"
+grep -qx "License: Expat" "$copyright" || fail "the copyright file has no 'License: Expat'"
+# The licence paragraph of the copyright file, unindented, is LICENSE's text
+# from its permission notice on.
+diff <(awk '/^License: Expat$/ { n++ } n == 2 && !/^License:/ { if (!/^ /) exit; sub(/^ /, ""); if ($0 == ".") $0 = ""; print }' "$copyright")   <(sed -n '/^Permission is hereby granted/,$p' "$root/LICENSE") >/dev/null ||
+  fail "the copyright file's Expat text differs from LICENSE"
+grep -q "Copyright (c) 2026 the weighted_ld authors" "$root/LICENSE" || fail "LICENSE names no copyright holder"
+# Every library the package depends on, beyond the C and C++ runtime, is
+# named (zlib1g as zlib, libzstd1 as libzstd).
+for dependency in $(dpkg-deb --field "$deb" Depends | tr ',' '\n' | awk '{ print $1 }'); do
+  case $dependency in libc6 | libgcc-s1 | libstdc++6) continue ;; esac
+  library=$(sed -E 's/[0-9]+g?$//' <<<"$dependency")
+  grep -qw "$library" "$copyright" || fail "the copyright file does not name $library, which the package depends on"
+done
+gunzip -c "$work/usr/$docdir/changelog.gz" >"$work/changelog"
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] ||
+  fail "the changelog's latest entry is not version $version"
+for program in weighted_ld weighted_ld_prepare; do
+  grep -qw "$program" "$work/changelog" || fail "the changelog does not mention $program"
+done
+echo "LICENSE installed; copyright: machine-readable, License: Expat, LICENSE's text; changelog: $version first; docdir /usr/$docdir"
 
 echo "-- lintian"
 # It finds no error or warning. Of its informational tags (lintian -I), the

@@ -2,7 +2,7 @@
 # Linux. The Windows zip, which holds both Windows builds, is made by
 # windows/package.sh. Included last by the top-level CMakeLists.txt.
 set(CPACK_PACKAGE_VENDOR "weighted_ld developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "weighted, directed LD lists of chromosome 9 SNPs")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "weighted, directed LD lists of the SNPs of one chromosome")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 if(NOT WIN32)
@@ -19,11 +19,13 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The long description: the summary above becomes its first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "weighted_ld turns a list of pairwise linkage-disequilibrium values between
-SNPs of chromosome 9 into a weighted, directed LD list for network analyses.
-Every pair becomes two directed lines, and a line's value is raised by 0.4
-unless its second SNP lies inside a gene. It reads a SNP list, a gene list
-and the LD pairs from fixed files in the working directory, streams the LD
-pairs, and checks every record, reporting a bad one with its file and line.")
+the SNPs of one chromosome into a weighted, directed LD list for network
+analyses. Every pair becomes two directed lines, and a line's value is raised
+by 0.4 unless its second SNP lies inside a gene. It reads a SNP list, a gene
+list and the LD pairs from fixed files in the working directory, streams the
+LD pairs, and checks every record, reporting a bad one with its file and line.
+weighted_ld_prepare writes those three files from PLINK's .bim and LD table
+and a GTF or BED gene annotation.")
 
 # Debian's own files in the package's documentation folder, and its manual
 # pages compressed: done on the staged files, just before packaging

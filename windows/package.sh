@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows zip, build-windows/weighted_ld-VERSION-windows.zip: the
 # 64-bit and the 32-bit programs (every .exe that the two cross-builds
-# install), the README and the example data.
+# install), the README, LICENSE and the example data.
 #
 #   windows/package.sh
 #
@@ -23,7 +23,7 @@ install_programs() {
 }
 install_programs x86-64 64-bit
 install_programs i686 32-bit
-cp "$root/README.md" "$stage/"
+cp "$root/README.md" "$root/LICENSE" "$stage/"
 for file in chr9_raw_processed.txt chr9_gene_processed.txt chr9_LD_unweighted.txt chr9_LD_processed.expected.txt; do
   cp "$root/examples/$file" "$stage/examples/"
 done

@@ -9,9 +9,11 @@
 #   windows/test.sh
 #
 # Some x86-64 hosts cannot run 32-bit programs (no 32-bit wine, or a kernel
-# without 32-bit support). A probe finds out; there the 32-bit cases are
-# skipped with one line that says why. WINDOWS_TEST_SKIP_32BIT=1 skips them
-# on any host, to try that path.
+# without 32-bit support). A probe finds out; there the 32-bit Windows cases
+# are skipped, and linux32/test.sh tests the 32-bit code instead: a 32-bit
+# Linux build's tests under qemu-i386. Either way, one line starting
+# "32-bit:" says which ran. WINDOWS_TEST_SKIP_32BIT=1 takes the qemu path on
+# any host.
 #
 # Needs cmake, g++, g++-mingw-w64-i686, g++-mingw-w64-x86-64, wine and wine64,
 # wine32 (i386) for the 32-bit cases, and libgtest-dev for the Linux build of
@@ -158,8 +160,13 @@ result=0
 WINELOADER=$wine64 run_cases "$wine64" "$root/build-windows/x86-64/weighted_ld.exe" || result=1
 reason=$(why_no_32bit)
 if [ -z "$reason" ]; then
-  run_cases wine "$root/build-windows/i686/weighted_ld.exe" || result=1
+  if run_cases wine "$root/build-windows/i686/weighted_ld.exe"; then
+    echo "32-bit: Windows cases ran under wine"
+  else
+    echo "32-bit: Windows cases under wine failed"
+    result=1
+  fi
 else
-  echo "windows: 32-bit cases skipped: $reason"
+  "$root/linux32/test.sh" "Windows cases skipped: $reason" || result=1
 fi
 exit $result
