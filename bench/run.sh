@@ -2,7 +2,7 @@
 # Benchmark of weighted_ld against an awk hash join, the literal formatted-I/O
 # reading (fscanf/fprintf with a linear name scan) and the raw I/O floor; and
 # of weighted_ld_prepare on a PLINK-style .ld table of the 1M set (plain,
-# .ld.gz and .ld.zst). With
+# .ld.gz and .ld.zst) and on the same pairs as PLINK 2's .vcor.zst. With
 # valgrind installed, it also counts instructions with callgrind: per LD
 # record, and for the gene weighting of 2000 SNPs against 100,000 genes.
 #
@@ -42,7 +42,7 @@ make_set() { # name pairs [genes]
 # columns, a blank at each line's end), a .bim, and the genes as BED.
 make_plink_set() { # dir
   local dir=$1/plink
-  [ "$dir/pairs.ld.zst" -nt "$1/chr9_LD_unweighted.txt" ] && return
+  [ "$dir/pairs.vcor.zst" -nt "$1/chr9_LD_unweighted.txt" ] && return
   mkdir -p "$dir/prepared"
   awk '{print 9 "\t" $1 "\t0\t" $2 "\tA\tG"}' "$1/chr9_raw_processed.txt" >"$dir/snps.bim"
   awk '{print "chr9\t" $4 - 1 "\t" $5 "\t" $1}' "$1/chr9_gene_processed.txt" >"$dir/genes.bed"
@@ -52,6 +52,9 @@ make_plink_set() { # dir
     "$1/chr9_raw_processed.txt" "$1/chr9_LD_unweighted.txt" >"$dir/pairs.ld"
   gzip -c "$dir/pairs.ld" >"$dir/pairs.ld.gz"
   zstd -q -c "$dir/pairs.ld" >"$dir/pairs.ld.zst"
+  # The same pairs as PLINK 2's table (tab-separated, a '#' header), zstd-compressed.
+  awk 'BEGIN {OFS = "\t"; print "#CHROM_A", "POS_A", "ID_A", "CHROM_B", "POS_B", "ID_B", "UNPHASED_R2"}
+    NR > 1 {print $1, $2, $3, $4, $5, $6, $7}' "$dir/pairs.ld" | zstd -q -c >"$dir/pairs.vcor.zst"
 }
 
 # One timed run: prints "wall_seconds peak_kib". The wall time is taken to
@@ -98,14 +101,14 @@ prepare=$(prepare_on pairs.ld)
 echo "checking weighted_ld against the literal reading on 1M pairs"
 (cd "$data/1m" && "$program" && mv chr9_LD_processed.txt program_output.txt &&
   "$literal" && cmp program_output.txt chr9_LD_processed.txt && rm program_output.txt)
-echo "checking weighted_ld_prepare's LD pairs from the 1M .ld table (plain, .gz, .zst) against the 1M set"
-for ld in pairs.ld pairs.ld.gz pairs.ld.zst; do
+echo "checking weighted_ld_prepare's LD pairs from the 1M .ld table (plain, .gz, .zst) and .vcor.zst against the 1M set"
+for ld in pairs.ld pairs.ld.gz pairs.ld.zst pairs.vcor.zst; do
   (cd "$data/1m/plink" && eval "$(prepare_on $ld)" && cmp prepared/chr9_LD_unweighted.txt ../chr9_LD_unweighted.txt)
 done
 
 measure 1m "$data/1m" "weighted_ld=$program" "awk=$peer" "literal=$literal" "floor=$floor" \
   "prepare=cd plink && $prepare" "prepare_gz=cd plink && $(prepare_on pairs.ld.gz)" \
-  "prepare_zst=cd plink && $(prepare_on pairs.ld.zst)"
+  "prepare_zst=cd plink && $(prepare_on pairs.ld.zst)" "prepare_vcor_zst=cd plink && $(prepare_on pairs.vcor.zst)"
 if [ "${BENCH_LITERAL_10M:-0}" = 1 ]; then
   measure 10m "$data/10m" "weighted_ld=$program" "awk=$peer" "literal=$literal" "floor=$floor"
 else
@@ -139,7 +142,7 @@ printf '%-6s %-12s %8s %12s %9s %11s\n' pairs command wall records/s "MB/s in" "
 for set in 1m 10m g100k; do
   pairs=$([ $set = 10m ] && echo 10000000 || echo 1000000)
   bytes=$(stat -c %s "$data/$set/chr9_LD_unweighted.txt")
-  for name in weighted_ld awk literal floor prepare prepare_gz prepare_zst; do
+  for name in weighted_ld awk literal floor prepare prepare_gz prepare_zst prepare_vcor_zst; do
     w=${wall[$set.$name]:-}
     [ -n "$w" ] || continue
     # The prepare lines count the bytes of the .ld text, compressed or not.
@@ -159,6 +162,8 @@ for set in 1m 10m g100k; do
       'BEGIN {printf "%-6s weighted_ld_prepare on the .ld table takes %.2fx weighted_ld'"'"'s time\n", s, a / b}'
     awk -v s=$set -v z=${wall[$set.prepare_zst]} -v g=${wall[$set.prepare_gz]} \
       'BEGIN {printf "%-6s weighted_ld_prepare on the .ld.zst takes %.2fx its time on the .ld.gz\n", s, z / g}'
+    awk -v s=$set -v z=${wall[$set.prepare_vcor_zst]} -v g=${wall[$set.prepare_gz]} \
+      'BEGIN {printf "%-6s weighted_ld_prepare on PLINK 2'"'"'s .vcor.zst takes %.2fx its time on the .ld.gz\n", s, z / g}'
   fi
 done
 if [ -n "${full_ir:-}" ]; then

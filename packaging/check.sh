@@ -116,6 +116,11 @@ done
 cmp "$work/chr9_LD_processed.txt" "$root/examples/chr9_LD_processed.expected.txt" ||
   fail "weighted_ld from the package writes other output than expected"
 echo "weighted_ld from PATH: example output as expected"
+for program in weighted_ld weighted_ld_prepare; do
+  [ "$($program --version)" = "$program $version" ] || fail "$program --version does not print '$program $version'"
+  $program --help | grep -q "^usage: $program" || fail "$program --help prints no usage line"
+done
+echo "installed programs: --version prints $version, --help the usage"
 man -w weighted_ld || fail "man does not find weighted_ld"
 man -P cat weighted_ld 2>/dev/null | grep -q '^NAME' || fail "man weighted_ld does not render"
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -q weighted-ld >/dev/null

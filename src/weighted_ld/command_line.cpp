@@ -7,7 +7,7 @@ namespace {
 constexpr const char* version_text = "weighted_ld " WEIGHTED_LD_VERSION "\n";
 
 constexpr const char* help_text =
-    "Usage: weighted_ld\n"
+    "usage: weighted_ld\n"
     "Turns the LD pairs of one chromosome into a weighted, directed LD list: every pair\n"
     "'A B value' becomes the lines 'A B' and 'B A', each value raised by 0.4 unless the\n"
     "line's second SNP lies inside a gene.\n"
@@ -18,9 +18,10 @@ constexpr const char* help_text =
     "  chr9_gene_processed.txt  gene list: three fields, then start and end\n"
     "  chr9_LD_unweighted.txt   LD pairs: two SNP names and an LD value\n"
     "  chr9_LD_processed.txt    the output, written anew\n"
-    "weighted_ld_prepare writes the three inputs from PLINK's .ld and .bim files and a\n"
-    "GTF or BED annotation. Silent on success; on failure one line on stderr and a\n"
-    "nonzero exit status. See man weighted_ld.\n"
+    "weighted_ld_prepare writes the three inputs from PLINK's LD table and variant list\n"
+    "and a GTF or BED annotation, and with --split, parts of at most 2000 SNPs for a\n"
+    "larger chromosome. Silent on success; on failure one line on stderr and a nonzero\n"
+    "exit status. See man weighted_ld.\n"
     "\n"
     "  -h, --help     print this help and exit\n"
     "  -V, --version  print the version and exit\n";
