@@ -101,11 +101,12 @@ prepared_counts prepare(const prepare_options& options) {
     filter.has_min_value = true;
     filter.min_value = read_min_value(options.min_value);
   }
-  input_file ld(options.ld_file, input_role::ld_table);
-  input_file bim_input(options.bim_file, input_role::snp_list);
+  // The annotation first, so that its errors come at once; the LD table is
+  // opened before the .bim is read, so that a missing one is found early.
   input_file genes(options.gene_file, input_role::annotation);
-
   const gene_annotation annotation = read_genes(genes, genes.name(), format, options.chromosome);
+  input_file bim_input(options.bim_file, input_role::snp_list);
+  input_file ld(options.ld_file, input_role::ld_table);
   std::string region_description;
   if (!options.region.empty()) {
     const region r = find_region(options.region, options.flank, annotation, genes.name(), options.chromosome);

@@ -109,6 +109,17 @@ TEST_F(PrepareProgramTest, GtfValuesWithEscapedQuotesAreReadWhole) {
   EXPECT_EQ(read_file(dir / "chr9_LD_processed.txt"), weighted);
 }
 
+// The annotation is read before the .bim and the LD table, so that its
+// errors come at once, not after a long LD table: here the LD table is a
+// pipe that nothing writes, which the run never reads.
+TEST_F(PrepareProgramTest, AnnotationErrorsComeBeforeTheLdTableIsRead) {
+  write_file(dir / "genes.gtf", "chr9\tx\tgene\t150\n");
+  const run_result result =
+      run_in(dir.path(), "mkfifo never.ld && timeout 10 " + prepare_program() + " " + standard_arguments("never.ld"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, "weighted_ld_prepare: genes.gtf:1: expected 9 tab-separated fields, found 4\n");
+}
+
 TEST_F(PrepareProgramTest, HelpPrintsTheUsage) {
   const run_result result = prepare("--help");
   EXPECT_EQ(result.status, 0);
