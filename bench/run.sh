@@ -138,7 +138,7 @@ echo
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 echo "medians of $runs runs, wall seconds; peak RSS is the largest of the runs"
 echo "sets: 1m and 10m pairs with 2000 SNPs and 2000 genes; g100k: 1m pairs, 2000 SNPs, 100,000 genes"
-printf '%-6s %-12s %8s %12s %9s %11s\n' pairs command wall records/s "MB/s in" "peak RSS"
+printf '%-6s %-16s %8s %12s %9s %11s\n' pairs command wall records/s "MB/s in" "peak RSS"
 for set in 1m 10m g100k; do
   pairs=$([ $set = 10m ] && echo 10000000 || echo 1000000)
   bytes=$(stat -c %s "$data/$set/chr9_LD_unweighted.txt")
@@ -147,7 +147,7 @@ for set in 1m 10m g100k; do
     [ -n "$w" ] || continue
     # The prepare lines count the bytes of the .ld text, compressed or not.
     [ "${name#prepare}" = "$name" ] || bytes=$(stat -c %s "$data/$set/plink/pairs.ld")
-    printf '%-6s %-12s %8.3f %12.0f %9.1f %7.1f MiB\n' "$set" "$name" "$w" \
+    printf '%-6s %-16s %8.3f %12.0f %9.1f %7.1f MiB\n' "$set" "$name" "$w" \
       "$(awk -v p=$pairs -v w=$w 'BEGIN {print p / w}')" "$(awk -v b=$bytes -v w=$w 'BEGIN {print b / 1e6 / w}')" \
       "$(awk -v k=${rss[$set.$name]} 'BEGIN {print k / 1024}')"
   done
