@@ -11,17 +11,7 @@
 #
 # Exits 77 (skipped) when plink1.9, plink2 or zstd is not installed.
 set -euo pipefail
-prepare=$(realpath "$1")
-weighted_ld=$(realpath "$2")
-for tool in plink1.9 plink2 zstd; do
-  if ! command -v $tool >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "$0")/plink_test_setup.sh" "$1" "$2" plink1.9 plink2 zstd
 
 # 150 SNPs of 200 samples on chromosome 9, 2 kb apart.
 echo "150 snp 0.05 0.5 1.0 1.0" >simulation.txt

@@ -9,15 +9,7 @@
 #
 # Exits 77 (skipped) when plink1.9 is not installed.
 set -euo pipefail
-prepare=$(realpath "$1")
-weighted_ld=$(realpath "$2")
-if ! command -v plink1.9 >/dev/null; then
-  echo "skipped: plink1.9 is not installed"
-  exit 77
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "$0")/plink_test_setup.sh" "$1" "$2" plink1.9
 
 # 180 SNPs and 240 samples, placed at chromosome 1 positions 1, 2, 3, ...;
 # the first 160 go to chromosome 9, 2 kb apart, the rest to chromosome 10.

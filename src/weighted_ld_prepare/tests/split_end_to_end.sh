@@ -10,15 +10,7 @@
 #
 # Exits 77 (skipped) when plink1.9 is not installed.
 set -euo pipefail
-prepare=$(realpath "$1")
-weighted_ld=$(realpath "$2")
-if ! command -v plink1.9 >/dev/null; then
-  echo "skipped: plink1.9 is not installed"
-  exit 77
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "$0")/plink_test_setup.sh" "$1" "$2" plink1.9
 
 echo "5000 snp 0.05 0.5 1.0 1.0" >simulation.txt
 plink1.9 --simulate simulation.txt --simulate-ncases 60 --simulate-ncontrols 60 --seed 5 \
