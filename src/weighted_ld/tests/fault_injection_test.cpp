@@ -234,8 +234,12 @@ TEST_F(FaultInjection, InterruptedRunLeavesTheOutputEmpty) {
 // that an interruption would empty: the run stops before it writes, and a
 // bad record late in the file cannot leave a partial output either.
 TEST_F(FaultInjection, UnguardedOutputIsNeverWritten) {
+  // A checker, and the sanitizers' runtime, need descriptors of their own.
   const char* under = std::getenv("WEIGHTED_LD_UNDER");
-  if (under != nullptr && *under != '\0') GTEST_SKIP() << "a checker needs descriptors of its own";
+  if (under != nullptr && *under != '\0') GTEST_SKIP() << "the program runs under a checker";
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "a sanitizer build";
+#endif
   std::string pairs;
   for (int i = 0; i < 100000; ++i) pairs += "rs1 rs2 0.25\n";
   write_file(dir / ld_file, pairs + "rs1 rs2\n");
