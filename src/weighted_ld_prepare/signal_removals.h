@@ -34,5 +34,9 @@ public:
 
 private:
   sigset_t previous_;
+#else
+  // Nothing to hold where no handler is installed; not an unused variable.
+  signals_held() {}
+  ~signals_held() {}
 #endif
 };
