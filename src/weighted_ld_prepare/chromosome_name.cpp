@@ -1,11 +1,9 @@
 #include "chromosome_name.h"
 
+#include "lower_case.h"
+
 std::string chromosome_code(std::string_view name) {
-  if (name.size() > 3) {
-    std::string prefix(name.substr(0, 3));
-    for (char& c : prefix) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (prefix == "chr") name.remove_prefix(3);
-  }
+  if (name.size() > 3 && lower_case(name.substr(0, 3)) == "chr") name.remove_prefix(3);
   std::string code(name);
   for (char& c : code) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   if (code == "23") return "X";

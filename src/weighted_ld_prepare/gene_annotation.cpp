@@ -9,18 +9,14 @@
 #include "chromosome_name.h"
 #include "conversion_error.h"
 #include "line_reader.h"
+#include "lower_case.h"
 #include "position_text.h"
 #include "weighted_ld_files.h"
 
 namespace {
 
 bool ends_with_letters(std::string_view text, std::string_view ending) {
-  if (text.size() < ending.size()) return false;
-  for (std::size_t i = 0; i < ending.size(); ++i) {
-    const char c = text[text.size() - ending.size() + i];
-    if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != ending[i]) return false;
-  }
-  return true;
+  return text.size() >= ending.size() && lower_case(text.substr(text.size() - ending.size())) == ending;
 }
 
 constexpr std::size_t names_shown = 10;

@@ -9,6 +9,7 @@
 
 #include "chromosome_name.h"
 #include "conversion_error.h"
+#include "lower_case.h"
 #include "numbers.h"
 #include "weighted_ld_files.h"
 
@@ -24,8 +25,7 @@ struct ld_columns {
 // PLINK writes an undefined r² as "nan" and an overflow as "inf".
 bool is_not_finite(std::string_view text) {
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const std::string lower = lower_case(text);
   return lower == "nan" || lower == "inf" || lower == "infinity";
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "conversion_error.h"
+#include "lower_case.h"
 
 namespace {
 
@@ -60,8 +61,7 @@ region gene_bounds(const std::string& name, const gene_annotation& annotation, c
 
 std::int64_t read_flank(const std::string& text) {
   std::size_t digits = text.find_first_not_of("0123456789,");
-  std::string unit = text.substr(std::min(digits, text.size()));
-  for (char& c : unit) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const std::string unit = lower_case(text.substr(std::min(digits, text.size())));
   std::int64_t value = 0;
   const std::int64_t scale = unit == "" || unit == "bp" ? 1 : unit == "kb" ? 1000 : unit == "mb" ? 1000000 : 0;
   if (scale == 0 || !read_count(text.substr(0, digits), value) || value * scale > INT32_MAX) {
