@@ -13,27 +13,9 @@ std::uint32_t name_hash(std::string_view name) {
   return hash;
 }
 
-constexpr std::size_t chromosomes_shown = 10;
-
-void note_chromosome(bim_table& table, std::string_view name, std::string& last) {
-  if (name == last) return;
-  last.assign(name);
-  if (table.chromosomes_seen.size() == chromosomes_shown) return;
-  for (const std::string& seen : table.chromosomes_seen) {
-    if (seen == name) return;
-  }
-  table.chromosomes_seen.emplace_back(name);
-}
-
 bool is_number(std::string_view text) {
   float ignored;
   return parse_ld_value(text.data(), text.size(), ignored) == number_status::ok;
-}
-
-std::string joined(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-  return text;
 }
 
 } // namespace
@@ -122,7 +104,7 @@ bim_table read_bim(byte_source& bim, const char* bim_name, std::string_view chro
   record_reader reader(bim, bim_name, 0);
   chromosome_filter on_chromosome(chromosome);
   bim_table table;
-  std::string last_chromosome = "\n", name, allele_1, allele_2;
+  std::string name, allele_1, allele_2;
   variant_columns columns;
   bool first = true;
   bool before_data = true; // where ## meta lines and a #CHROM header may come
@@ -140,7 +122,7 @@ bim_table read_bim(byte_source& bim, const char* bim_name, std::string_view chro
       }
       reader.expect_fields(columns.count);
     }
-    note_chromosome(table, chromosome_text, last_chromosome);
+    table.chromosomes_seen.note(chromosome_text);
     const bool keep = on_chromosome(chromosome_text);
     if (!keep && !first) {
       for (int field = 1; field < columns.count; ++field) reader.skip_field();
@@ -180,7 +162,7 @@ std::string missing_snp_message(const bim_table& table, const char* bim_name, st
   if (table.size() == 0) {
     message += ", which lists no variant on chromosome " + std::string(chromosome);
     if (!table.chromosomes_seen.empty()) {
-      message += " (its first column holds " + joined(table.chromosomes_seen) + ")";
+      message += " (its first column holds " + table.chromosomes_seen.text() + ")";
     }
     if (table.starts_like_fam) {
       message += "; it looks like PLINK's .fam (samples), not the .bim (variants) of the fileset";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "record_reader.h"
+#include "seen_names.h"
 
 class bim_table {
 public:
@@ -32,7 +33,7 @@ public:
            std::int64_t line);
 
   // What the file held besides, for the message when a SNP is not found.
-  std::vector<std::string> chromosomes_seen; // the first few names, each once
+  seen_names chromosomes_seen;
   bool starts_like_fam = false; // the first line's last two columns are numbers, as a .fam's sex and phenotype
 
 private:

@@ -19,21 +19,6 @@ bool ends_with_letters(std::string_view text, std::string_view ending) {
   return text.size() >= ending.size() && lower_case(text.substr(text.size() - ending.size())) == ending;
 }
 
-constexpr std::size_t names_shown = 10;
-
-// Adds name to the first few names seen, once each.
-void note_once(std::vector<std::string>& names, std::string_view name) {
-  if (names.size() == names_shown) return;
-  if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
-}
-
-std::string joined(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-  if (names.size() == names_shown) text += ", ...";
-  return text;
-}
-
 std::int32_t read_bound(const line_reader& reader, std::string_view text, const char* what) {
   std::int32_t value = 0;
   const std::string problem = position_problem(text, what, value);
@@ -55,17 +40,13 @@ struct gene_reader {
   const line_reader& reader;
   chromosome_filter on_chromosome;
   gene_annotation annotation;
-  std::string last_chromosome = "\n";
   bool any_gene_feature = false;
 
   // Whether the record is on the chromosome; notes its name when not.
   bool keeps(std::string_view chromosome) {
     if (on_chromosome(chromosome)) return true;
     ++annotation.skipped.other_chromosome;
-    if (chromosome != last_chromosome) {
-      last_chromosome.assign(chromosome);
-      note_once(annotation.chromosomes_seen, chromosome);
-    }
+    annotation.chromosomes_seen.note(chromosome);
     return false;
   }
 
@@ -120,18 +101,14 @@ std::string_view gtf_attribute(std::string_view attributes, std::string_view key
 void read_gtf_genes(line_reader& reader, gene_reader& genes) {
   std::vector<std::string_view> fields;
   std::string_view line;
-  std::string last_feature = "\n";
   while (reader.next_line(line)) {
     if (line.empty() || line[0] == '#') continue;
     split_fields(line, "\t", fields);
     if (fields.size() != 9) {
       reader.fail("expected 9 tab-separated fields, found " + std::to_string(fields.size()));
     }
-    if (fields[2] != last_feature) {
-      last_feature.assign(fields[2]);
-      note_once(genes.annotation.features_seen, fields[2]);
-      genes.any_gene_feature |= fields[2] == "gene";
-    }
+    genes.annotation.features_seen.note(fields[2]);
+    genes.any_gene_feature |= fields[2] == "gene";
     if (!genes.keeps(fields[0])) continue;
     if (fields[2] != "gene") {
       ++genes.annotation.skipped.not_gene;
@@ -200,7 +177,7 @@ annotation_format annotation_format_of(const std::string& path) {
 gene_annotation read_genes(byte_source& source, const char* genes_name, annotation_format format,
                            std::string_view chromosome) {
   line_reader reader(source, genes_name);
-  gene_reader genes{reader, chromosome_filter(chromosome, true), {}, "\n", false};
+  gene_reader genes{reader, chromosome_filter(chromosome, true), {}, false};
   if (format == annotation_format::gtf) {
     read_gtf_genes(reader, genes);
   } else {
@@ -210,9 +187,9 @@ gene_annotation read_genes(byte_source& source, const char* genes_name, annotati
   if (annotation.genes.empty()) {
     std::string what = "no gene on chromosome " + std::string(chromosome);
     if (format == annotation_format::gtf && !annotation.features_seen.empty() && !genes.any_gene_feature) {
-      what = "no record with the feature 'gene' (features: " + joined(annotation.features_seen) + ")";
+      what = "no record with the feature 'gene' (features: " + annotation.features_seen.text() + ")";
     } else if (!annotation.chromosomes_seen.empty()) {
-      what += "; the annotation has chromosomes " + joined(annotation.chromosomes_seen);
+      what += "; the annotation has chromosomes " + annotation.chromosomes_seen.text();
     } else {
       what += "; the annotation holds no gene record";
     }

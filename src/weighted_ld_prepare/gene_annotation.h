@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "record_reader.h"
+#include "seen_names.h"
 
 enum class annotation_format { gtf, bed };
 
@@ -36,8 +37,8 @@ struct annotation_counts {
 struct gene_annotation {
   std::vector<gene> genes; // in file order
   annotation_counts skipped;
-  std::vector<std::string> chromosomes_seen; // the first few other chromosomes, each once
-  std::vector<std::string> features_seen;    // the first few GTF features, each once
+  seen_names chromosomes_seen; // the other chromosomes
+  seen_names features_seen;    // the GTF features
 };
 
 // Reads the genes of the chromosome (XY takes those of X). From a GTF: the
