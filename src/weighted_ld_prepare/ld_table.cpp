@@ -147,12 +147,15 @@ int find_snp(record_reader& reader, const bim_table& bim, const char* bim_name, 
   return snp;
 }
 
+constexpr const char* renaming_advice =
+    "(for example with PLINK 2's --set-all-var-ids, or a new name column in the .bim)";
+
 void check_name(record_reader& reader, const bim_table& bim, const char* bim_name, int snp) {
   const std::string_view name = bim.name(snp);
   if (name.size() > snp_name_size - 1) {
     reader.fail("SNP name " + quoted(name.data(), name.size()) +
                 " is longer than 19 bytes, more than weighted_ld's SNP table holds; give the variants shorter "
-                "names (for example with PLINK 2's --set-all-var-ids, or a new name column in the .bim)");
+                "names " + renaming_advice);
   }
   const std::int64_t second = bim.second_listing(snp);
   if (second != 0) {
@@ -161,8 +164,7 @@ void check_name(record_reader& reader, const bim_table& bim, const char* bim_nam
         located_message(bim_name, second,
                         "SNP " + quoted(name.data(), name.size()) +
                             " is listed more than once on the chromosome, and weighted_ld would give every one "
-                            "the first one's position; name the variants uniquely (for example with PLINK 2's "
-                            "--set-all-var-ids, or a new name column in the .bim)"));
+                            "the first one's position; name the variants uniquely " + renaming_advice));
   }
 }
 
