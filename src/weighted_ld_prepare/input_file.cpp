@@ -22,9 +22,10 @@ std::FILE* open_input(const std::string& path) {
 const char* what_to_give(input_role role) {
   switch (role) {
   case input_role::snp_list:
-    return "; --bim takes the .bim beside it, the text list of the variants";
+    return "; --bim takes the .bim beside it, the text list of the variants (or PLINK 2's .pvar)";
   case input_role::ld_table:
-    return "; --ld takes the table that PLINK's --r2 or --r writes (.ld or .ld.gz)";
+    return "; --ld takes the table that PLINK's --r2 or --r writes (.ld or .ld.gz), or PLINK 2's "
+           "--r2-unphased and its kin (.vcor)";
   case input_role::annotation:
     return "; --genes takes a gene annotation: a GTF, or a BED text file of gene positions";
   case input_role::any:

@@ -185,10 +185,10 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
        "a.bim/out: cannot create the directory: Not a directory"},
       {"PLINK's .bed as --ld", "a.ld", std::string("\x6c\x1b\x01\xff\x00", 5), "", 1,
        "a.ld: this is PLINK's binary genotype file (.bed); --ld takes the table that PLINK's --r2 or --r writes "
-       "(.ld or .ld.gz)"},
+       "(.ld or .ld.gz), or PLINK 2's --r2-unphased and its kin (.vcor)"},
       {"PLINK's .bed as --bim", "a.bim", std::string("\x6c\x1b\x01\xff\x00", 5), "", 1,
        "a.bim: this is PLINK's binary genotype file (.bed); --bim takes the .bim beside it, the text list of the "
-       "variants"},
+       "variants (or PLINK 2's .pvar)"},
       {"PLINK's .bed as --genes", "genes.bed", std::string("\x6c\x1b\x01\xff\x00", 5),
        standard_arguments("a.ld", "genes.bed"), 1,
        "genes.bed: this is PLINK's binary genotype file (.bed); --genes takes a gene annotation: a GTF, or a BED "
