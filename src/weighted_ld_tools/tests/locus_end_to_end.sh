@@ -53,8 +53,10 @@ for name, magic in (("locus.png", b"\x89PNG\r\n\x1a\n"), ("locus.pdf", b"%PDF-")
     assert open(name, "rb").read(len(magic)) == magic, name
 svg = ElementTree.parse("locus.svg").getroot()
 ns = "{http://www.w3.org/2000/svg}"
+# Each arc is a curve that starts with M; an SVG holds those of one colour in one path.
 arcs = next(g for g in svg.iter(ns + "g") if g.get("id") == "arcs")
-assert len(arcs.findall(ns + "path")) == len(pairs), (len(arcs.findall(ns + "path")), len(pairs))
+drawn = sum(path.get("d").count("M") for path in arcs.iter(ns + "path"))
+assert drawn == len(pairs), (drawn, len(pairs))
 texts = [t.text for t in svg.iter(ns + "text")]
 for gene in ("GENEA", "GENEB", "GENEC"):
     assert gene in texts, (gene, texts)

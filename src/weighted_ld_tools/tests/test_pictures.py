@@ -12,9 +12,12 @@ SVG = "{http://www.w3.org/2000/svg}"
 
 
 def svg_arcs_and_texts(path):
+    """The number of arcs (curves that start with M in the arcs' paths) and
+    the texts of the SVG."""
     root = ElementTree.parse(path).getroot()
     arcs = next(g for g in root.iter(SVG + "g") if g.get("id") == "arcs")
-    return len(arcs.findall(SVG + "path")), [t.text for t in root.iter(SVG + "text")]
+    return (sum(p.get("d").count("M") for p in arcs.iter(SVG + "path")),
+            [t.text for t in root.iter(SVG + "text")])
 
 
 @needs("matplotlib")
@@ -44,6 +47,29 @@ class LocusPicture(temporary_folder):
         self.assertIn("s1 (2)", texts)
         self.assertIn("s2 (2)", texts)
         self.assertNotIn("s3 (2)", texts)
+
+    def test_a_path_per_step_draws_what_a_path_per_arc_draws(self):
+        import numpy as np
+        from matplotlib.colors import Normalize
+        from weighted_ld_tools.locus_picture import arc_collection
+        rng = np.random.default_rng(1)
+        x, a, b = rng.uniform(0, 1, 50), rng.integers(0, 50, 400), rng.integers(0, 50, 400)
+        ld = np.sort(rng.uniform(0, 1, 400))
+
+        def arcs(path_per_step):
+            collection = arc_collection(x, a, b, ld, Normalize(0, 1), path_per_step)
+            drawn = []
+            for path, colour, width in zip(collection.get_paths(), collection.get_edgecolor(),
+                                           collection.get_linewidth()):
+                for arc in path.vertices.reshape(-1, 3, 2):
+                    drawn.append((arc.tobytes(), tuple(colour), width))
+            return drawn
+
+        by_step, by_arc = arcs(True), arcs(False)
+        self.assertEqual(len(by_step), 400)
+        self.assertEqual(sorted(by_step), sorted(by_arc))
+        # Weakest first in both: the colours in the same order.
+        self.assertEqual([arc[1:] for arc in by_step], [arc[1:] for arc in by_arc])
 
     def test_png_and_pdf(self):
         for name, magic in (("locus.png", b"\x89PNG\r\n\x1a\n"), ("locus.pdf", b"%PDF-")):

@@ -9,7 +9,7 @@ density are counted per window with numpy."""
 import numpy as np
 from matplotlib.figure import Figure
 
-from .picture_files import INTERGENIC_COLOUR, IN_GENE_COLOUR, chromosome_title, count, mb_axis, save
+from .picture_files import DPI, INTERGENIC_COLOUR, IN_GENE_COLOUR, chromosome_title, count, mb_axis, save
 
 WIDTH, HEIGHT = 12.0, 6.0  # inches
 WINDOWS = 200  # windows along the chromosome for the medians and the gene density
@@ -56,7 +56,7 @@ def title_of(nodes, chromosome, degree, in_gene):
              count(len(nodes.gene_spans), "genes with SNPs")))
 
 
-def draw_chromosome(nodes, path, chromosome_name=None):
+def draw_chromosome(nodes, path, chromosome_name=None, dpi=DPI):
     chromosome = chromosome_title(chromosome_name)
     x = np.frombuffer(nodes.positions, dtype=np.int64) / 1e6
     degree = np.frombuffer(nodes.degrees, dtype=np.int64)
@@ -65,19 +65,21 @@ def draw_chromosome(nodes, path, chromosome_name=None):
     middles = (edges[:-1] + edges[1:]) / 2
 
     figure = Figure(figsize=(WIDTH, HEIGHT))
-    degree_axes = figure.add_axes([0.06, 0.36, 0.9, 0.5])
+    degree_axes = figure.add_axes([0.06, 0.36, 0.9, 0.46])
     genes_axes = figure.add_axes([0.06, 0.1, 0.9, 0.2], sharex=degree_axes)
     for where, colour, name in ((~in_gene, INTERGENIC_COLOUR, "SNP outside genes"), (in_gene, IN_GENE_COLOUR, "SNP in a gene")):
         degree_axes.scatter(x[where], degree[where], s=1.5, color=colour, alpha=0.3, linewidths=0, rasterized=True,
                             label=name)
-    for where, colour, name in ((~in_gene, "0.1", "outside genes"), (in_gene, "#8c1c2b", "in genes")):
+    for where, colour, name in ((~in_gene, "0.1", "median outside genes"), (in_gene, "#8c1c2b", "median in genes")):
         if where.any():
             degree_axes.plot(middles, window_medians(x[where], degree[where], edges), color=colour, linewidth=1.4,
-                             label="median degree, %s (%.2f Mb windows)" % (name, edges[1] - edges[0]))
+                             label=name)
     degree_axes.set_ylabel("LD partners (degree)")
+    degree_axes.set_title("lines: the median degree per %.2f Mb" % (edges[1] - edges[0]), loc="right", fontsize=8,
+                          color="0.3")
     degree_axes.set_ylim(bottom=0)
     degree_axes.tick_params(labelbottom=False)
-    degree_axes.legend(loc="upper right", fontsize=8, markerscale=5, ncol=2, framealpha=0.9)
+    degree_axes.legend(loc="lower left", bbox_to_anchor=(0, 1), fontsize=8, markerscale=5, ncol=4, frameon=False)
 
     density = genes_per_mb(nodes.gene_spans.values(), edges)
     genes_axes.fill_between(middles, density, step="mid", color=IN_GENE_COLOUR, alpha=0.8, linewidth=0)
@@ -86,4 +88,4 @@ def draw_chromosome(nodes, path, chromosome_name=None):
     genes_axes.set_xlim(edges[0] - (edges[-1] - edges[0]) * 0.01, edges[-1] + (edges[-1] - edges[0]) * 0.01)
     mb_axis(genes_axes, chromosome)
     figure.suptitle(title_of(nodes, chromosome, degree, in_gene), x=0.06, y=0.98, ha="left", va="top", fontsize=11)
-    save(figure, path)
+    save(figure, path, dpi)

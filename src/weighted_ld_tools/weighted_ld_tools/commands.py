@@ -86,6 +86,9 @@ options:
                           or chr9); the set's files do not name it
   --min-value X           draw only the pairs whose LD value is X or more
   --label-top N           name the N SNPs with the most LD partners
+  --dpi N                 the resolution in dots per inch (default 150):
+                          of a PNG, and of the overview's points in an SVG
+                          or PDF; the picture is 12 inches wide
   --chromosome NODES      draw the overview of a chromosome from its node
                           table (tab-separated, with the columns snp,
                           position, genes and degree) instead of a set
@@ -95,8 +98,8 @@ options:
 On failure it prints one line on stderr and exits with status 1, leaving no
 FILE behind (an existing FILE stays as it was)."""
 
-PLOT_USAGE = """weighted_ld_plot DIR -o FILE [--chromosome-name NAME] [--min-value X] [--label-top N]
-       weighted_ld_plot --chromosome NODES -o FILE [--chromosome-name NAME]
+PLOT_USAGE = """weighted_ld_plot DIR -o FILE [--chromosome-name NAME] [--min-value X] [--label-top N] [--dpi N]
+       weighted_ld_plot --chromosome NODES -o FILE [--chromosome-name NAME] [--dpi N]
        weighted_ld_plot --help | --version"""
 
 
@@ -115,6 +118,7 @@ def plot_main(version, arguments=None):
     parser.add_argument("--chromosome-name", metavar="NAME", help=argparse.SUPPRESS)
     parser.add_argument("--min-value", metavar="X", type=float, help=argparse.SUPPRESS)
     parser.add_argument("--label-top", metavar="N", type=int, default=0, help=argparse.SUPPRESS)
+    parser.add_argument("--dpi", metavar="N", type=int, default=150, help=argparse.SUPPRESS)
     common_options(parser, version)
 
     def job():
@@ -125,19 +129,21 @@ def plot_main(version, arguments=None):
             parser.error("--min-value and --label-top draw a set folder, not --chromosome")
         if options.label_top < 0:
             parser.error("--label-top takes a count of 0 or more")
+        if not 10 <= options.dpi <= 1200:
+            parser.error("--dpi takes a resolution of 10 to 1200")
         path = picture_path(parser, options.output)
         require("matplotlib")
         if options.chromosome:
             from .chromosome_picture import draw_chromosome
             from .node_table import read_node_table
-            draw_chromosome(read_node_table(options.chromosome), path, options.chromosome_name)
+            draw_chromosome(read_node_table(options.chromosome), path, options.chromosome_name, options.dpi)
             return
         from .locus_picture import draw_locus
         from .set_folder import read_network
         network = read_network(options.folder)
         if not network.names:
             raise tool_error(options.folder, "holds no SNP: nothing to draw")
-        draw_locus(network, path, options.chromosome_name, options.min_value, options.label_top)
+        draw_locus(network, path, options.chromosome_name, options.min_value, options.label_top, options.dpi)
 
     return run(parser.prog, job)
 

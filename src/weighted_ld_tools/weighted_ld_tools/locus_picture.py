@@ -4,25 +4,30 @@ above the genes stacked in rows.
 Each pair is one quadratic Bezier curve whose top is half the pair's
 distance high, so a longer pair makes a higher arc. All arcs are one
 PathCollection and all SNP points one scatter: a hundred thousand pairs are
-one artist, not a hundred thousand."""
+one artist, not a hundred thousand. The LD value sets an arc's colour and
+width in LEVELS steps, and the colours are opaque, weak ones paled towards
+white. So the arcs of one step can be one path in an SVG or a PDF, which
+keeps them fast to write, while a PNG draws each arc as a path of its own,
+which is faster there; both give the same picture."""
 
 import numpy as np
 from matplotlib.cm import ScalarMappable
 from matplotlib.collections import PathCollection
-from matplotlib.colors import Normalize
+from matplotlib.colors import ListedColormap, Normalize
 from matplotlib.figure import Figure
 from matplotlib.lines import Line2D
 from matplotlib.patches import Rectangle
 from matplotlib.path import Path
 
-from .picture_files import (INTERGENIC_COLOUR, IN_GENE_COLOUR, chromosome_title, count, mb_axis, save,
-                            text_width)
+from .picture_files import (DPI, INTERGENIC_COLOUR, IN_GENE_COLOUR, chromosome_title, count, mb_axis,
+                            picture_format, save, text_width)
 
 WIDTH = 12.0  # inches
 LEFT, RIGHT = 0.35, 1.25  # margins, inches; the colour bar is in the right one
 ARCS_HEIGHT, ROW_HEIGHT, MOST_ROWS = 4.2, 0.3, 12
 GENE_FONT, LABEL_FONT = 7.5, 7.0
 ARC_CODES = [Path.MOVETO, Path.CURVE3, Path.CURVE3]
+LEVELS = 64  # steps of the LD value for the arcs' colours and widths
 
 
 def pairs_of(network, min_value):
@@ -38,15 +43,42 @@ def pairs_of(network, min_value):
     return a[order], b[order], ld[order]
 
 
-def arc_paths(x, a, b):
-    """One curve from each pair's first SNP to its second."""
+def arc_vertices(x, a, b):
+    """The three points of the curve from each pair's first SNP to its second."""
     start, end = x[a], x[b]
     vertices = np.empty((len(a), 3, 2))
     vertices[:, 0] = np.column_stack([start, np.zeros(len(a))])
     # The control point twice as high as the curve's top.
     vertices[:, 1] = np.column_stack([(start + end) / 2, np.abs(end - start)])
     vertices[:, 2] = np.column_stack([end, np.zeros(len(a))])
-    return [Path(v, ARC_CODES) for v in vertices]
+    return vertices
+
+
+def arc_colours():
+    """Viridis in LEVELS steps, weak steps paled towards white, so that the
+    strong arcs stand out from the many weak ones; the colour bar shows the
+    same."""
+    steps = np.linspace(0, 1, LEVELS)
+    colours = ScalarMappable(Normalize(0, 1), "viridis").to_rgba(steps)
+    strength = (0.3 + 0.7 * steps)[:, None]
+    colours[:, :3] = colours[:, :3] * strength + (1 - strength)
+    return ListedColormap(colours, "viridis, paled")
+
+
+def arc_collection(x, a, b, ld, norm, path_per_step):
+    """The arcs, weakest first: one path per step of the LD value, or one per
+    arc, each with its step's colour and width."""
+    level = np.rint(np.clip(norm(ld), 0, 1) * (LEVELS - 1)).astype(int)
+    vertices = arc_vertices(x, a, b)
+    if path_per_step:
+        levels = np.unique(level)
+        paths = [Path(vertices[level == step].reshape(-1, 2), np.tile(ARC_CODES, np.count_nonzero(level == step)))
+                 for step in levels]
+    else:
+        levels = level
+        paths = [Path(v, ARC_CODES) for v in vertices]
+    return PathCollection(paths, facecolors="none", edgecolors=arc_colours()(levels),
+                          linewidths=0.35 + 2.2 * levels / (LEVELS - 1), gid="arcs", zorder=1)
 
 
 def value_scale(ld):
@@ -150,7 +182,7 @@ def title_of(network, chromosome, drawn, min_value):
                                        pairs, count(in_genes, "SNPs in genes"))
 
 
-def draw_locus(network, path, chromosome_name=None, min_value=None, label_top=0):
+def draw_locus(network, path, chromosome_name=None, min_value=None, label_top=0, dpi=DPI):
     if not network.names:
         raise ValueError("no SNP to draw")
     chromosome = chromosome_title(chromosome_name)
@@ -173,13 +205,7 @@ def draw_locus(network, path, chromosome_name=None, min_value=None, label_top=0)
 
     a, b, ld = pairs_of(network, min_value)
     norm = value_scale(ld)
-    strength = np.clip(norm(ld), 0, 1)
-    colours = ScalarMappable(norm, "viridis").to_rgba(ld)
-    # Weak pairs, the many, fade, so that the strong ones stand out.
-    colours[:, 3] = 0.25 + 0.75 * strength
-    arcs = PathCollection(arc_paths(x, a, b), facecolors="none", edgecolors=colours,
-                          linewidths=0.35 + 2.2 * strength, gid="arcs", zorder=1)
-    arcs_axes.add_collection(arcs)
+    arcs_axes.add_collection(arc_collection(x, a, b, ld, norm, path_per_step=picture_format(path) != ".png"))
     in_gene = np.array([bool(g) for g in network.snp_genes])
     for where, colour, name in ((~in_gene, INTERGENIC_COLOUR, "snps-outside-genes"), (in_gene, IN_GENE_COLOUR, "snps-in-genes")):
         arcs_axes.scatter(x[where], np.zeros(where.sum()), s=10, color=colour, linewidths=0, zorder=3, gid=name,
@@ -198,11 +224,11 @@ def draw_locus(network, path, chromosome_name=None, min_value=None, label_top=0)
     figure.legend(handles=[Line2D([], [], marker="o", linestyle="", color=c, markersize=5, label=n)
                            for c, n in ((IN_GENE_COLOUR, "SNP in a gene"), (INTERGENIC_COLOUR, "SNP outside genes"))],
                   loc="upper right", bbox_to_anchor=(1 - 0.2 / WIDTH, 1 - 0.05 / height), fontsize=8, frameon=False)
-    colour_bar = figure.colorbar(ScalarMappable(norm, "viridis"), cax=colour_axes)
+    colour_bar = figure.colorbar(ScalarMappable(norm, arc_colours()), cax=colour_axes)
     colour_bar.set_label("LD value (arc colour and width)")
 
     draw_genes(genes_axes, placed, low, high)
     mb_axis(genes_axes, chromosome)
     figure.suptitle(title_of(network, chromosome, len(a), min_value), x=LEFT / WIDTH, y=1 - 0.1 / height,
                     ha="left", va="top", fontsize=11)
-    save(figure, path)
+    save(figure, path, dpi)

@@ -13,7 +13,7 @@ from .output_file import replaced_on_success
 FORMATS = (".png", ".svg", ".pdf")
 IN_GENE_COLOUR = "#d1495b"
 INTERGENIC_COLOUR = "#5b6770"
-DPI = 150
+DPI = 150  # the default resolution, dots per inch
 
 # Text stays text in an SVG and a PDF, so that names can be found and
 # edited; the files carry no date, so the same data give the same bytes.
@@ -27,10 +27,10 @@ def picture_format(path):
     return ending if ending in FORMATS else None
 
 
-def save(figure, path):
+def save(figure, path, dpi=DPI):
     ending = picture_format(path)
     with matplotlib.rc_context(SAVE_SETTINGS), replaced_on_success(path) as stream:
-        figure.savefig(stream, format=ending[1:], dpi=DPI, metadata=NO_DATE[ending])
+        figure.savefig(stream, format=ending[1:], dpi=dpi, metadata=NO_DATE[ending])
 
 
 def chromosome_title(name):
