@@ -72,7 +72,8 @@ def write_set(folder):
 def smooth_field(rng, waves=12):
     """A random function of the position, smooth over megabases, in 0..1."""
     terms = [(rng.uniform(2e6, 25e6), rng.uniform(0, 2 * math.pi)) for _ in range(waves)]
-    return lambda x: 0.5 + 0.5 * sum(math.sin(2 * math.pi * x / length + phase) for length, phase in terms) / waves ** 0.5
+    scale = 0.5 / waves ** 0.5
+    return lambda x: 0.5 + scale * sum(math.sin(2 * math.pi * x / length + phase) for length, phase in terms)
 
 
 def write_nodes(path):

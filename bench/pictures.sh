@@ -62,7 +62,8 @@ for format in png svg pdf; do
     "$build/weighted_ld_plot" "$data/part" -o "$data/part.$format" --chromosome-name 9 --label-top 5
 done
 for format in graphml gexf; do
-  row part "weighted_ld_export .$format" "$data/part.$format" "$build/weighted_ld_export" "$data/part" -o "$data/part.$format"
+  row part "weighted_ld_export .$format" "$data/part.$format" \
+    "$build/weighted_ld_export" "$data/part" -o "$data/part.$format"
 done
 for format in png svg pdf; do
   row chromosome "weighted_ld_plot --chromosome .$format" "$data/overview.$format" \

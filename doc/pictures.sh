@@ -30,7 +30,8 @@ chr9	130610000	130625000	GENEF
 chr9	130820000	130905000	GENEG
 chr9	130940000	130942000	GENEH
 BED
-"$build/weighted_ld_prepare" --bim locus.bim --ld locus.ld.gz --genes genes.bed --chromosome 9 --output-dir set 2>/dev/null
+"$build/weighted_ld_prepare" --bim locus.bim --ld locus.ld.gz --genes genes.bed --chromosome 9 \
+  --output-dir set 2>/dev/null
 (cd set && "$build/weighted_ld")
 "$build/weighted_ld_plot" set -o locus.png --chromosome-name 9 --label-top 5 --dpi 110
 

@@ -2,6 +2,7 @@
 success, one line and exit status 1 on failure with no file left behind, a
 missing library named by its Debian package."""
 
+import importlib
 import os
 import re
 import unittest
@@ -15,7 +16,7 @@ class Commands(temporary_folder):
         # matplotlib's first import builds its font cache and says so: not
         # inside a command whose silence is tested.
         try:
-            import matplotlib.font_manager  # noqa: F401
+            importlib.import_module("matplotlib.font_manager")
         except ImportError:
             pass
 
@@ -57,7 +58,8 @@ class Commands(temporary_folder):
              r"%s/chr9_LD_processed.txt: no such file: run weighted_ld in %s first" % (folder, folder)),
             ("weighted_ld_export", [self.folder, "-o", "out.graphml"],
              r"%s/chr9_LD_processed.txt: no such file: run weighted_ld in %s first" % (folder, folder)),
-            ("weighted_ld_plot", ["-o", "out.png"], r"give either a set folder DIR or --chromosome NODES \(see --help\)"),
+            ("weighted_ld_plot", ["-o", "out.png"],
+             r"give either a set folder DIR or --chromosome NODES \(see --help\)"),
             ("weighted_ld_plot", [self.folder, "--chromosome", "n.tsv", "-o", "out.png"],
              r"give either a set folder DIR or --chromosome NODES \(see --help\)"),
             ("weighted_ld_plot", ["--chromosome", "n.tsv", "--label-top", "3", "-o", "out.png"],

@@ -4,7 +4,7 @@ one arc per pair drawn, the names as text, genes in rows that do not overlap."""
 import random
 import xml.etree.ElementTree as ElementTree
 
-from set_fixtures import GENES, PAIRS, SNPS, needs, temporary_folder, write_set
+from set_fixtures import PAIRS, needs, temporary_folder, write_set
 from weighted_ld_tools.errors import tool_error
 from weighted_ld_tools.set_folder import gene, read_network
 
@@ -140,7 +140,8 @@ class ChromosomeOverview(temporary_folder):
     def test_node_table_errors(self):
         cases = [("snp\tposition\tweight\tgenes\n", r"nodes.tsv:1: no 'degree' column; the header names snp, "
                                                    r"position, weight, genes$"),
-                 ("snp\tposition\tgenes\tdegree\nrs1\t100\t.\n", r"nodes.tsv:2: expected 4 tab-separated fields, found 3$"),
+                 ("snp\tposition\tgenes\tdegree\nrs1\t100\t.\n",
+                  r"nodes.tsv:2: expected 4 tab-separated fields, found 3$"),
                  ("snp\tposition\tgenes\tdegree\nrs1\t100\t.\tmany\n", r"nodes.tsv:2: degree is not a signed 32-bit "
                                                                        r"integer: 'many'$"),
                  ("snp\tposition\tgenes\tdegree\n", r"nodes.tsv: holds no SNP$")]

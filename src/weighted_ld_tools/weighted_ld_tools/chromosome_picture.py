@@ -67,7 +67,8 @@ def draw_chromosome(nodes, path, chromosome_name=None, dpi=DPI):
     figure = Figure(figsize=(WIDTH, HEIGHT))
     degree_axes = figure.add_axes([0.06, 0.36, 0.9, 0.46])
     genes_axes = figure.add_axes([0.06, 0.1, 0.9, 0.2], sharex=degree_axes)
-    for where, colour, name in ((~in_gene, INTERGENIC_COLOUR, "SNP outside genes"), (in_gene, IN_GENE_COLOUR, "SNP in a gene")):
+    for where, colour, name in ((~in_gene, INTERGENIC_COLOUR, "SNP outside genes"),
+                                (in_gene, IN_GENE_COLOUR, "SNP in a gene")):
         degree_axes.scatter(x[where], degree[where], s=1.5, color=colour, alpha=0.3, linewidths=0, rasterized=True,
                             label=name)
     for where, colour, name in ((~in_gene, "0.1", "median outside genes"), (in_gene, "#8c1c2b", "median in genes")):

@@ -125,7 +125,9 @@ def gene_rows(genes, low, high, mb_per_point):
 def draw_genes(axes, placed, low, high):
     for g, row, named in placed:
         start, end = max(g.start / 1e6, low), min(g.end / 1e6, high)
-        axes.add_patch(_bar(start, end, -row))
+        # A gene shorter than a pixel still shows: the bar's edge has a width.
+        axes.add_patch(Rectangle((start, -row - 0.08), end - start, 0.16, facecolor=IN_GENE_COLOUR,
+                                 edgecolor=IN_GENE_COLOUR, linewidth=0.6))
         if named:
             axes.text((start + end) / 2, -row - 0.2, g.label, ha="center", va="top", fontsize=GENE_FONT)
     unnamed = sum(not named for _, _, named in placed)
@@ -142,12 +144,6 @@ def draw_genes(axes, placed, low, high):
                   fontsize=GENE_FONT, color="0.4")
 
 
-def _bar(start, end, y):
-    # A gene shorter than a pixel still shows: the bar's edge has a width.
-    return Rectangle((start, y - 0.08), end - start, 0.16, facecolor=IN_GENE_COLOUR, edgecolor=IN_GENE_COLOUR,
-                     linewidth=0.6)
-
-
 def spread(xs, least_gap):
     """The positions moved apart, in order, so that neighbours are at least
     least_gap apart, as little as that takes."""
@@ -159,16 +155,20 @@ def spread(xs, least_gap):
     return [p + shift for p in placed]
 
 
-def label_hubs(axes, network, x, count_, top, mb_per_point):
-    """Names the count_ SNPs with the most partners above the arcs, each
+def label_hubs(axes, network, x, how_many, top, mb_per_point):
+    """Names the how_many SNPs with the most partners above the arcs, each
     joined to its point by a thin line."""
     degree = np.array(network.degrees())
-    hubs = sorted(np.argsort(-degree, kind="stable")[:count_], key=lambda s: x[s])
+    hubs = sorted(np.argsort(-degree, kind="stable")[:how_many], key=lambda s: x[s])
     label_x = spread([x[s] for s in hubs], LABEL_FONT * 1.4 * mb_per_point)
     for snp, lx in zip(hubs, label_x):
         axes.plot([x[snp], lx], [0, top * 0.8], color="0.35", linewidth=0.5, zorder=4)
         axes.text(lx, top * 0.81, "%s (%d)" % (network.names[snp], degree[snp]), rotation=90, ha="center",
                   va="bottom", fontsize=LABEL_FONT, zorder=5)
+
+
+def span_text(bases):
+    return "{:,.2f} Mb".format(bases / 1e6) if bases >= 1e7 else "{:,.0f} kb".format(bases / 1e3)
 
 
 def title_of(network, chromosome, drawn, min_value):
@@ -178,57 +178,66 @@ def title_of(network, chromosome, drawn, min_value):
     if min_value is not None:
         pairs += " ({:,} drawn: LD value at least {:g})".format(drawn, min_value)
     in_genes = sum(map(bool, network.snp_genes))
-    return "%s (%s kb)\n%s, %s, %s" % (place, "{:,.0f}".format((high - low) / 1e3), count(len(network.names), "SNPs"),
-                                       pairs, count(in_genes, "SNPs in genes"))
+    return "%s (%s)\n%s, %s, %s" % (place, span_text(high - low), count(len(network.names), "SNPs"), pairs,
+                                     count(in_genes, "SNPs in genes"))
+
+
+def locus_figure(gene_rows_count):
+    """The figure, its height grown with the gene rows, and its three axes:
+    the arcs, the genes below them, and the colour bar to the right."""
+    genes_height = 0.25 + gene_rows_count * ROW_HEIGHT
+    top_margin, bottom_margin, gap = 0.75, 0.55, 0.1
+    height = top_margin + ARCS_HEIGHT + gap + genes_height + bottom_margin
+    figure = Figure(figsize=(WIDTH, height))
+    in_figure = lambda left, bottom, width, h: [left / WIDTH, bottom / height, width / WIDTH, h / height]
+    arcs_bottom = bottom_margin + genes_height + gap
+    arcs_axes = figure.add_axes(in_figure(LEFT, arcs_bottom, WIDTH - LEFT - RIGHT, ARCS_HEIGHT))
+    genes_axes = figure.add_axes(in_figure(LEFT, bottom_margin, WIDTH - LEFT - RIGHT, genes_height), sharex=arcs_axes)
+    colour_axes = figure.add_axes(in_figure(WIDTH - RIGHT + 0.25, arcs_bottom + 0.3, 0.15, ARCS_HEIGHT - 0.6))
+    return figure, arcs_axes, genes_axes, colour_axes
+
+
+def draw_arcs(figure, axes, colour_axes, network, x, pairs, path_per_step):
+    """The arcs, the SNPs as points on the axis, their legend and the colour
+    bar; returns the height of the highest arc."""
+    a, b, ld = pairs
+    norm = value_scale(ld)
+    axes.add_collection(arc_collection(x, a, b, ld, norm, path_per_step))
+    in_gene = np.array([bool(g) for g in network.snp_genes])
+    for where, colour, name in ((~in_gene, INTERGENIC_COLOUR, "snps-outside-genes"),
+                                (in_gene, IN_GENE_COLOUR, "snps-in-genes")):
+        axes.scatter(x[where], np.zeros(where.sum()), s=10, color=colour, linewidths=0, zorder=3, gid=name,
+                     clip_on=False)
+    axes.set_yticks([])
+    axes.tick_params(labelbottom=False)
+    for side in ("left", "right", "top"):
+        axes.spines[side].set_visible(False)
+    figure.legend(handles=[Line2D([], [], marker="o", linestyle="", color=c, markersize=5, label=n)
+                           for c, n in ((IN_GENE_COLOUR, "SNP in a gene"), (INTERGENIC_COLOUR, "SNP outside genes"))],
+                  loc="upper right", bbox_to_anchor=(1 - 0.2 / WIDTH, 1 - 0.05 / figure.get_figheight()),
+                  fontsize=8, frameon=False)
+    figure.colorbar(ScalarMappable(norm, arc_colours()), cax=colour_axes).set_label("LD value (arc colour and width)")
+    spans = np.abs(x[b] - x[a])
+    return float(spans.max()) / 2 if len(spans) else 0.0
 
 
 def draw_locus(network, path, chromosome_name=None, min_value=None, label_top=0, dpi=DPI):
-    if not network.names:
-        raise ValueError("no SNP to draw")
     chromosome = chromosome_title(chromosome_name)
     x = np.array(network.positions, dtype=float) / 1e6
     low, high = x_range(network.positions)
-    axes_width = WIDTH - LEFT - RIGHT
-    mb_per_point = (high - low) / (axes_width * 72)
+    mb_per_point = (high - low) / ((WIDTH - LEFT - RIGHT) * 72)
     placed = gene_rows(network.genes, low, high, mb_per_point)
-    rows = 1 + max((row for _, row, _ in placed), default=0)
-    genes_height = 0.25 + rows * ROW_HEIGHT
-    top_margin, bottom_margin, gap = 0.75, 0.55, 0.1
-    height = top_margin + ARCS_HEIGHT + gap + genes_height + bottom_margin
-
-    figure = Figure(figsize=(WIDTH, height))
-    in_figure = lambda left, bottom, width, h: [left / WIDTH, bottom / height, width / WIDTH, h / height]
-    arcs_axes = figure.add_axes(in_figure(LEFT, bottom_margin + genes_height + gap, axes_width, ARCS_HEIGHT))
-    genes_axes = figure.add_axes(in_figure(LEFT, bottom_margin, axes_width, genes_height), sharex=arcs_axes)
-    colour_axes = figure.add_axes(in_figure(WIDTH - RIGHT + 0.25, bottom_margin + genes_height + gap + 0.3, 0.15,
-                                            ARCS_HEIGHT - 0.6))
-
-    a, b, ld = pairs_of(network, min_value)
-    norm = value_scale(ld)
-    arcs_axes.add_collection(arc_collection(x, a, b, ld, norm, path_per_step=picture_format(path) != ".png"))
-    in_gene = np.array([bool(g) for g in network.snp_genes])
-    for where, colour, name in ((~in_gene, INTERGENIC_COLOUR, "snps-outside-genes"), (in_gene, IN_GENE_COLOUR, "snps-in-genes")):
-        arcs_axes.scatter(x[where], np.zeros(where.sum()), s=10, color=colour, linewidths=0, zorder=3, gid=name,
-                          clip_on=False)
-    spans = np.abs(x[b] - x[a])
-    top = (float(spans.max()) / 2 if len(spans) and spans.max() > 0 else (high - low) * 0.05) * 1.05
+    figure, arcs_axes, genes_axes, colour_axes = locus_figure(1 + max((row for _, row, _ in placed), default=0))
+    pairs = pairs_of(network, min_value)
+    highest = draw_arcs(figure, arcs_axes, colour_axes, network, x, pairs, picture_format(path) != ".png")
+    top = (highest if highest > 0 else (high - low) * 0.05) * 1.05
     if label_top > 0:
         top *= 1.35
         label_hubs(arcs_axes, network, x, label_top, top, mb_per_point)
     arcs_axes.set_xlim(low, high)
     arcs_axes.set_ylim(-top * 0.02, top)
-    arcs_axes.set_yticks([])
-    arcs_axes.tick_params(labelbottom=False)
-    for side in ("left", "right", "top"):
-        arcs_axes.spines[side].set_visible(False)
-    figure.legend(handles=[Line2D([], [], marker="o", linestyle="", color=c, markersize=5, label=n)
-                           for c, n in ((IN_GENE_COLOUR, "SNP in a gene"), (INTERGENIC_COLOUR, "SNP outside genes"))],
-                  loc="upper right", bbox_to_anchor=(1 - 0.2 / WIDTH, 1 - 0.05 / height), fontsize=8, frameon=False)
-    colour_bar = figure.colorbar(ScalarMappable(norm, arc_colours()), cax=colour_axes)
-    colour_bar.set_label("LD value (arc colour and width)")
-
     draw_genes(genes_axes, placed, low, high)
     mb_axis(genes_axes, chromosome)
-    figure.suptitle(title_of(network, chromosome, len(a), min_value), x=LEFT / WIDTH, y=1 - 0.1 / height,
-                    ha="left", va="top", fontsize=11)
+    figure.suptitle(title_of(network, chromosome, len(pairs[0]), min_value), x=LEFT / WIDTH,
+                    y=1 - 0.1 / figure.get_figheight(), ha="left", va="top", fontsize=11)
     save(figure, path, dpi)

@@ -34,7 +34,7 @@ def save(figure, path, dpi=DPI):
 
 
 def chromosome_title(name):
-    """chr9 for 9, chr9 or CHR9; None (no --chromosome-name) for an empty text."""
+    """chr9 for 9, chr9 or CHR9; an empty text where no name is given."""
     if not name:
         return ""
     return name if name.lower().startswith("chr") else "chr" + name

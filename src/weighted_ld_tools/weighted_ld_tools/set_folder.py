@@ -174,7 +174,7 @@ class network_reader:
         if name in self.index:
             if network.positions[self.index[name]] != position:
                 raise tool_error(snp_list, "SNP %s at %d, but at %d in an earlier part" %
-                                  (quoted(name), position, network.positions[self.index[name]]))
+                                 (quoted(name), position, network.positions[self.index[name]]))
             return
         self.index[name] = len(network.names)
         network.names.append(name)
@@ -192,9 +192,10 @@ class network_reader:
                 line = next(lines, None)
                 if line is None and not read_any:
                     raise tool_error(output_path, "is empty, but %s holds pairs: weighted_ld empties its output "
-                                      "when it fails; run weighted_ld again" % pairs_path)
+                                     "when it fails; run weighted_ld again" % pairs_path)
                 if line is None:
-                    raise tool_error(output_path, "ends before the pair at %s:%d; %s" % (pairs_path, pair_number, RERUN))
+                    raise tool_error(output_path, "ends before the pair at %s:%d; %s" %
+                                     (pairs_path, pair_number, RERUN))
                 self.add_edge(output_path, line, listed, (source, target, value), "%s:%d" % (pairs_path, pair_number))
                 read_any = True
         extra = next(lines, None)
@@ -215,7 +216,7 @@ class network_reader:
         margin = 6e-7 + abs(ld) * 2**-23
         if (source, target) != (want_source, want_target) or abs(micro / 1e6 - (0.8 - (weight - ld))) > margin:
             raise tool_error(path, "%s is not weighted_ld's line for the pair at %s; %s" %
-                              (quoted(" ".join(line[1])), pair_place, RERUN), number)
+                             (quoted(" ".join(line[1])), pair_place, RERUN), number)
         network.sources.append(s)
         network.targets.append(t)
         network.values.append(micro / 1e6)
