@@ -9,7 +9,7 @@ density are counted per window with numpy."""
 import numpy as np
 from matplotlib.figure import Figure
 
-from .picture_files import DPI, INTERGENIC_COLOUR, IN_GENE_COLOUR, chromosome_title, count, mb_axis, save
+from .picture_files import DPI, INTERGENIC_COLOUR, IN_GENE_COLOUR, chromosome_title, count, mb_axis, save, snp_markers
 
 WIDTH, HEIGHT = 12.0, 6.0  # inches
 WINDOWS = 200  # windows along the chromosome for the medians and the gene density
@@ -67,10 +67,8 @@ def draw_chromosome(nodes, path, chromosome_name=None, dpi=DPI):
     figure = Figure(figsize=(WIDTH, HEIGHT))
     degree_axes = figure.add_axes([0.06, 0.36, 0.9, 0.46])
     genes_axes = figure.add_axes([0.06, 0.1, 0.9, 0.2], sharex=degree_axes)
-    for where, colour, name in ((~in_gene, INTERGENIC_COLOUR, "SNP outside genes"),
-                                (in_gene, IN_GENE_COLOUR, "SNP in a gene")):
-        degree_axes.scatter(x[where], degree[where], s=1.5, color=colour, alpha=0.3, linewidths=0, rasterized=True,
-                            label=name)
+    for where, colour in ((~in_gene, INTERGENIC_COLOUR), (in_gene, IN_GENE_COLOUR)):
+        degree_axes.scatter(x[where], degree[where], s=1.5, color=colour, alpha=0.3, linewidths=0, rasterized=True)
     for where, colour, name in ((~in_gene, "0.1", "median outside genes"), (in_gene, "#8c1c2b", "median in genes")):
         if where.any():
             degree_axes.plot(middles, window_medians(x[where], degree[where], edges), color=colour, linewidth=1.4,
@@ -80,7 +78,8 @@ def draw_chromosome(nodes, path, chromosome_name=None, dpi=DPI):
                           color="0.3")
     degree_axes.set_ylim(bottom=0)
     degree_axes.tick_params(labelbottom=False)
-    degree_axes.legend(loc="lower left", bbox_to_anchor=(0, 1), fontsize=8, markerscale=5, ncol=4, frameon=False)
+    degree_axes.legend(handles=snp_markers() + degree_axes.get_lines(), loc="lower left", bbox_to_anchor=(0, 1),
+                       fontsize=8, ncol=4, frameon=False)
 
     density = genes_per_mb(nodes.gene_spans.values(), edges)
     genes_axes.fill_between(middles, density, step="mid", color=IN_GENE_COLOUR, alpha=0.8, linewidth=0)

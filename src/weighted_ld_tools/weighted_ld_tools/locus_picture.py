@@ -15,12 +15,11 @@ from matplotlib.cm import ScalarMappable
 from matplotlib.collections import PathCollection
 from matplotlib.colors import ListedColormap, Normalize
 from matplotlib.figure import Figure
-from matplotlib.lines import Line2D
 from matplotlib.patches import Rectangle
 from matplotlib.path import Path
 
 from .picture_files import (DPI, INTERGENIC_COLOUR, IN_GENE_COLOUR, chromosome_title, count, mb_axis,
-                            picture_format, save, text_width)
+                            picture_format, save, snp_markers, text_width)
 
 WIDTH = 12.0  # inches
 LEFT, RIGHT = 0.35, 1.25  # margins, inches; the colour bar is in the right one
@@ -212,10 +211,8 @@ def draw_arcs(figure, axes, colour_axes, network, x, pairs, path_per_step):
     axes.tick_params(labelbottom=False)
     for side in ("left", "right", "top"):
         axes.spines[side].set_visible(False)
-    figure.legend(handles=[Line2D([], [], marker="o", linestyle="", color=c, markersize=5, label=n)
-                           for c, n in ((IN_GENE_COLOUR, "SNP in a gene"), (INTERGENIC_COLOUR, "SNP outside genes"))],
-                  loc="upper right", bbox_to_anchor=(1 - 0.2 / WIDTH, 1 - 0.05 / figure.get_figheight()),
-                  fontsize=8, frameon=False)
+    figure.legend(handles=snp_markers(), loc="upper right",
+                  bbox_to_anchor=(1 - 0.2 / WIDTH, 1 - 0.05 / figure.get_figheight()), fontsize=8, frameon=False)
     figure.colorbar(ScalarMappable(norm, arc_colours()), cax=colour_axes).set_label("LD value (arc colour and width)")
     spans = np.abs(x[b] - x[a])
     return float(spans.max()) / 2 if len(spans) else 0.0

@@ -5,6 +5,7 @@ import os
 
 import matplotlib
 from matplotlib.font_manager import FontProperties
+from matplotlib.lines import Line2D
 from matplotlib.textpath import TextToPath
 from matplotlib.ticker import FuncFormatter
 
@@ -43,6 +44,12 @@ def chromosome_title(name):
 def mb_axis(axes, chromosome):
     axes.set_xlabel("position on %s (Mb)" % chromosome if chromosome else "position (Mb)")
     axes.xaxis.set_major_formatter(FuncFormatter(lambda x, _: "%g" % round(x, 6)))
+
+
+def snp_markers():
+    """Legend entries for the SNP points, in full colour."""
+    return [Line2D([], [], marker="o", linestyle="", color=colour, markersize=5, label=name)
+            for colour, name in ((IN_GENE_COLOUR, "SNP in a gene"), (INTERGENIC_COLOUR, "SNP outside genes"))]
 
 
 def text_width(text, size):
