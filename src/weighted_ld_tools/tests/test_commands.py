@@ -67,6 +67,8 @@ class Commands(temporary_folder):
             ("weighted_ld_plot", [self.folder, "--min-value", "x", "-o", "out.png"],
              r"argument --min-value: invalid float value: 'x' \(see --help\)"),
             ("weighted_ld_plot", [self.folder], r"the following arguments are required: -o/--output \(see --help\)"),
+            ("weighted_ld_plot", [self.folder, "--dpi", "5", "-o", "out.png"],
+             r"--dpi takes a resolution of 10 to 1200 \(see --help\)"),
             ("weighted_ld_plot", ["--chromosome", self.path("missing.tsv"), "-o", "out.png"],
              r"%s/missing.tsv: cannot open: No such file or directory" % folder),
             ("weighted_ld_plot", [self.folder, "-o", "out.jpg"],

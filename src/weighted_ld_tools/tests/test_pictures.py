@@ -76,6 +76,11 @@ class LocusPicture(temporary_folder):
             with self.subTest(name), open(self.draw(name), "rb") as picture:
                 self.assertEqual(picture.read(len(magic)), magic)
 
+    def test_dpi_sets_the_png_size(self):
+        for dpi, width in ((50, 600), (100, 1200)):
+            with open(self.draw("locus%d.png" % dpi, dpi=dpi), "rb") as picture:
+                self.assertEqual(int.from_bytes(picture.read(24)[16:20], "big"), width)
+
     def test_the_same_set_gives_the_same_bytes(self):
         for name in ("a.svg", "b.svg", "a.pdf", "b.pdf"):
             self.draw(name)
