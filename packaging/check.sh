@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Checks the installation and the Debian package, from the build in BUILD_DIR
 # (default build):
-#   1. cmake --install gives the programs, their manual pages, the README and
-#      LICENSE, in share/doc/weighted-ld; every installed manual page
-#      renders, with no groff warning;
+#   1. cmake --install gives the programs, the Python commands with their
+#      modules in share/weighted-ld, the manual pages, the README and
+#      LICENSE, in share/doc/weighted-ld; the installed Python commands run;
+#      every installed manual page renders, with no groff warning;
 #   2. cpack builds the Debian package in build-package: its documentation
 #      folder has the same name; its copyright file is machine-readable and
 #      gives LICENSE's text as License: Expat, and names every library the
-#      package depends on beyond the C and C++ runtime; its changelog's
-#      latest entry is this version; lintian finds no error in it;
-#   3. apt-get installs it; weighted_ld, run from PATH on the example data,
-#      writes the expected output; man finds the page; apt-get removes it.
+#      package depends on beyond the C and C++ runtime and Python 3; it
+#      depends on python3 and recommends python3-matplotlib and
+#      python3-networkx; its changelog's latest entry is this version;
+#      lintian finds no error in it;
+#   3. apt-get installs it (without its recommends, so that removing it
+#      leaves the machine as it was); weighted_ld, run from PATH on the
+#      example data, writes the expected output; where matplotlib and
+#      networkx are installed, weighted_ld_plot and weighted_ld_export draw
+#      and export that output; man finds the pages; apt-get removes it.
 # Run as root on a Debian machine (CI does); it installs and then removes
 # the weighted-ld package.
 #
@@ -32,10 +38,16 @@ fail() { echo "packaging/check.sh: $*" >&2; exit 1; }
 echo "-- cmake --install"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 docdir=share/doc/weighted-ld
-for file in bin/weighted_ld bin/weighted_ld_prepare share/man/man1/weighted_ld.1 $docdir/README.md $docdir/LICENSE; do
+python_commands="weighted_ld_plot weighted_ld_export"
+modules=share/weighted-ld/weighted_ld_tools
+for file in bin/weighted_ld bin/weighted_ld_prepare bin/weighted_ld_plot bin/weighted_ld_export \
+  share/man/man1/weighted_ld.1 share/man/man1/weighted_ld_plot.1 share/man/man1/weighted_ld_export.1 \
+  $modules/commands.py $modules/set_folder.py $docdir/README.md $docdir/LICENSE; do
   [ -f "$work/prefix/$file" ] || fail "cmake --install did not install $file"
 done
-[ -x "$work/prefix/bin/weighted_ld" ] || fail "bin/weighted_ld is not executable"
+for program in weighted_ld $python_commands; do
+  [ -x "$work/prefix/bin/$program" ] || fail "bin/$program is not executable"
+done
 cmp -s "$work/prefix/$docdir/LICENSE" "$root/LICENSE" || fail "the installed LICENSE differs from the source's"
 (cd "$work/prefix" && find . -type f | sort)
 for page in "$work"/prefix/share/man/man1/*.1; do
@@ -47,6 +59,13 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 grep -q "^\.TH .*\"weighted_ld $version\"" "$work/prefix/share/man/man1/weighted_ld.1" ||
   fail "the manual page does not carry version $version"
 echo "manual pages render; groff -ww: no warnings; version $version"
+# The installed launchers find their modules from bin/, under any prefix.
+for program in $python_commands; do
+  [ "$("$work/prefix/bin/$program" --version)" = "$program $version" ] ||
+    fail "the installed $program does not print '$program $version'"
+done
+[ -z "$(find "$work/prefix" -name __pycache__)" ] || fail "the Python commands left __pycache__ in the installation"
+echo "installed Python commands run: --version prints $version"
 
 echo "-- cpack -G DEB"
 cmake -S "$root" -B "$root/build-package" -DCMAKE_BUILD_TYPE=Release -DWEIGHTED_LD_TESTS=OFF >/dev/null
@@ -65,6 +84,13 @@ description=$(dpkg-deb --field "$deb" Description)
 grep -q "one chromosome" <<<"$description" || fail "the package description does not say 'one chromosome'"
 grep -q "weighted_ld_prepare" <<<"$description" || fail "the package description does not name weighted_ld_prepare"
 ! grep -q "chromosome 9" <<<"$description" || fail "the package description says 'chromosome 9'"
+dpkg-deb --field "$deb" Depends | tr ',' '\n' | grep -qx " *python3" || fail "the package does not depend on python3"
+[ "$(dpkg-deb --field "$deb" Recommends)" = "python3-matplotlib, python3-networkx" ] ||
+  fail "the package does not recommend python3-matplotlib and python3-networkx"
+for file in ./usr/bin/weighted_ld_plot ./usr/bin/weighted_ld_export ./usr/share/weighted-ld/weighted_ld_tools/commands.py; do
+  grep -qx "$file" <<<"$contents" || fail "the package does not hold $file"
+done
+! grep -q "__pycache__\|\.pyc$" <<<"$contents" || fail "the package holds compiled Python files"
 
 echo "-- licence, copyright file, changelog"
 grep -qx "\./usr/$docdir/README.md" <<<"$contents" ||
@@ -81,8 +107,9 @@ diff <(awk '/^License: Expat$/ { n++ } n == 2 && !/^License:/ { if (!/^ /) exit;
 grep -q "Copyright (c) 2026 the weighted_ld authors" "$root/LICENSE" || fail "LICENSE names no copyright holder"
 # Every library the package depends on, beyond the C and C++ runtime, is
 # named (zlib1g as zlib, libzstd1 as libzstd).
+# python3 is the Python commands' interpreter, not a library they hold.
 for dependency in $(dpkg-deb --field "$deb" Depends | tr ',' '\n' | awk '{ print $1 }'); do
-  case $dependency in libc6 | libgcc-s1 | libstdc++6) continue ;; esac
+  case $dependency in libc6 | libgcc-s1 | libstdc++6 | python3) continue ;; esac
   library=$(sed -E 's/[0-9]+g?$//' <<<"$dependency")
   grep -qw "$library" "$copyright" || fail "the copyright file does not name $library, which the package depends on"
 done
@@ -105,7 +132,7 @@ echo "lintian: no errors"
 
 echo "-- apt-get install, run from PATH, man, apt-get remove"
 # Minimal Debian images tell dpkg to leave manual pages out; let ours in.
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
   -o "Dpkg::Options::=--path-include=/usr/share/man/man1/weighted_ld*" "$deb" >/dev/null
 package_installed=yes
 [ "$(command -v weighted_ld)" = /usr/bin/weighted_ld ] || fail "weighted_ld is not on PATH as /usr/bin/weighted_ld"
@@ -116,13 +143,26 @@ done
 cmp "$work/chr9_LD_processed.txt" "$root/examples/chr9_LD_processed.expected.txt" ||
   fail "weighted_ld from the package writes other output than expected"
 echo "weighted_ld from PATH: example output as expected"
-for program in weighted_ld weighted_ld_prepare; do
+for program in weighted_ld weighted_ld_prepare $python_commands; do
   [ "$($program --version)" = "$program $version" ] || fail "$program --version does not print '$program $version'"
-  $program --help | grep -q "^usage: $program" || fail "$program --help prints no usage line"
+  help=$($program --help)
+  grep -q "^usage: $program" <<<"$help" || fail "$program --help prints no usage line"
 done
 echo "installed programs: --version prints $version, --help the usage"
-man -w weighted_ld || fail "man does not find weighted_ld"
-man -P cat weighted_ld 2>/dev/null | grep -q '^NAME' || fail "man weighted_ld does not render"
+if /usr/bin/python3 -c "import matplotlib, networkx" 2>/dev/null; then
+  weighted_ld_plot "$work" -o "$work/locus.png" || fail "weighted_ld_plot failed on the example data"
+  weighted_ld_export "$work" -o "$work/network.gexf" || fail "weighted_ld_export failed on the example data"
+  [ "$(head -c 4 "$work/locus.png" | od -An -c | tr -d ' ')" = '211PNG' ] || fail "weighted_ld_plot wrote no PNG"
+  grep -q '<gexf' "$work/network.gexf" || fail "weighted_ld_export wrote no GEXF"
+  echo "weighted_ld_plot and weighted_ld_export from PATH: the example output drawn and exported"
+else
+  echo "weighted_ld_plot and weighted_ld_export not run: python3-matplotlib or python3-networkx is not installed"
+fi
+[ -z "$(find /usr/share/weighted-ld -name __pycache__)" ] || fail "the Python commands left __pycache__ in /usr/share/weighted-ld"
+for page in weighted_ld weighted_ld_prepare $python_commands; do
+  man -w $page || fail "man does not find $page"
+  man -P cat $page 2>/dev/null | grep -q '^NAME' || fail "man $page does not render"
+done
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -q weighted-ld >/dev/null
 package_installed=no
 [ ! -e /usr/bin/weighted_ld ] || fail "apt-get remove left /usr/bin/weighted_ld"

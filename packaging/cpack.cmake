@@ -16,6 +16,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "weighted_ld maintainers <weighted-ld@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# weighted_ld_plot and weighted_ld_export run on Debian's Python 3; the
+# libraries they import are recommended, not required, so that the two
+# converters install without matplotlib's dependencies (without them, the
+# commands say which package to install). CPack adds the C++ programs'
+# libraries to Depends.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3-matplotlib, python3-networkx")
 # The long description: the summary above becomes its first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "weighted_ld turns a list of pairwise linkage-disequilibrium values between
@@ -25,7 +32,10 @@ by 0.4 unless its second SNP lies inside a gene. It reads a SNP list, a gene
 list and the LD pairs from fixed files in the working directory, streams the
 LD pairs, and checks every record, reporting a bad one with its file and line.
 weighted_ld_prepare writes those three files from PLINK's .bim and LD table
-and a GTF or BED gene annotation.")
+and a GTF or BED gene annotation. weighted_ld_plot draws a network as a
+picture of the locus (LD arcs over the SNPs, above the genes) or of a whole
+chromosome, and weighted_ld_export writes it as GraphML for networkx, igraph,
+Cytoscape and Gephi.")
 
 # Debian's own files in the package's documentation folder, and its manual
 # pages compressed: done on the staged files, just before packaging

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Draws the README's pictures with weighted_ld_plot:
+#   doc/locus.png                a locus of simulated genotypes with LD blocks
+#                                (doc/simulate_locus.py), through PLINK 1.9's
+#                                r², weighted_ld_prepare and weighted_ld;
+#   doc/chromosome_overview.png  the overview of a made-up node table of a
+#                                whole chromosome, 274,054 SNPs
+#                                (bench/picture_data.py nodes).
+# Each is drawn at 110 dots per inch and stored with 256 colours (Pillow,
+# which python3-matplotlib brings), so that it stays under 200 KB.
+#
+#   doc/pictures.sh [BUILD_DIR]      (default build; needs plink1.9)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath "${1:-$root/build}")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+/usr/bin/python3 "$root/doc/simulate_locus.py" locus
+plink1.9 --file locus --make-bed --out locus >/dev/null
+plink1.9 --bfile locus --r2 gz --ld-window 99999 --ld-window-kb 1000 --ld-window-r2 0.2 --out locus >/dev/null
+cat >genes.bed <<'BED'
+chr9	130020000	130110000	GENEA
+chr9	130150000	130190000	GENEB
+chr9	130180000	130330000	GENEC
+chr9	130400000	130420000	GENED
+chr9	130560000	130700000	GENEE
+chr9	130610000	130625000	GENEF
+chr9	130820000	130905000	GENEG
+chr9	130940000	130942000	GENEH
+BED
+"$build/weighted_ld_prepare" --bim locus.bim --ld locus.ld.gz --genes genes.bed --chromosome 9 \
+  --output-dir set 2>/dev/null
+(cd set && "$build/weighted_ld")
+"$build/weighted_ld_plot" set -o locus.png --chromosome-name 9 --label-top 5 --dpi 110
+
+/usr/bin/python3 "$root/bench/picture_data.py" nodes nodes.tsv
+"$build/weighted_ld_plot" --chromosome nodes.tsv -o chromosome_overview.png --chromosome-name 9 --dpi 110
+
+for picture in locus.png chromosome_overview.png; do
+  /usr/bin/python3 -c 'import sys
+from PIL import Image
+Image.open(sys.argv[1]).convert("RGB").quantize(256, dither=Image.Dither.NONE).save(sys.argv[2], optimize=True)' \
+    $picture "$root/doc/$picture"
+  echo "doc/$picture: $(stat -c %s "$root/doc/$picture") bytes"
+done

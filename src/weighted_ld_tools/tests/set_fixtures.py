@@ -1,0 +1,85 @@
+"""Small set folders for the tests, with weighted_ld's output computed as
+weighted_ld computes it: the LD value read as a float, 0.8 - (weight of the
+line's second SNP - value) in double precision, six decimals."""
+
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TOOLS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, TOOLS)
+
+# A locus of six SNPs; GENEA holds s2 and s3, GENEB (no name, so its id) holds
+# s3, and GENEC, whose start is after its end, holds nothing.
+SNPS = [("s1", 1000), ("s2", 2000), ("s3", 3000), ("s4", 4000), ("s5", 5000), ("s6", 6000)]
+GENES = [("ENSG1", "GENEA", "protein_coding", 1500, 3000), ("ENSG2", ".", "lncRNA", 2500, 3500),
+         ("ENSG3", "GENEC", "protein_coding", 4500, 4400)]
+PAIRS = [("s1", "s2", "0.024"), ("s2", "s3", "0.9"), ("s3", "s4", "0.5"), ("s1", "s5", "0.25"),
+         ("s5", "s6", "0.87162151")]
+
+
+def as_float(text):
+    return struct.unpack("f", struct.pack("f", float(text)))[0]
+
+
+def weighted_output(snps, genes, pairs):
+    position = dict(reversed(snps))
+    weight = {name: 0.8 if any(g[3] <= p <= g[4] for g in genes) else 0.4 for name, p in position.items()}
+    lines = []
+    for a, b, value in pairs:
+        lines.append("%s %s %f\n" % (a, b, 0.8 - (weight[b] - as_float(value))))
+        lines.append("%s %s %f\n" % (b, a, 0.8 - (weight[a] - as_float(value))))
+    return "".join(lines)
+
+
+def write_set(folder, snps=SNPS, genes=GENES, pairs=PAIRS, output=None):
+    """Writes the four files into folder; output=None writes weighted_ld's
+    output of the other three."""
+    files = {
+        "chr9_raw_processed.txt": "".join("%s %d A/G\n" % snp for snp in snps),
+        "chr9_gene_processed.txt": "".join("%s %s %s %d %d\n" % g for g in genes),
+        "chr9_LD_unweighted.txt": "".join("%s %s %s\n" % p for p in pairs),
+        "chr9_LD_processed.txt": weighted_output(snps, genes, pairs) if output is None else output,
+    }
+    os.makedirs(folder, exist_ok=True)
+    for name, text in files.items():
+        with open(os.path.join(folder, name), "w") as out:
+            out.write(text)
+
+
+def have(module):
+    try:
+        __import__(module)
+        return True
+    except ImportError:
+        return False
+
+
+def needs(*modules):
+    """Skips the test, saying why, where a library is missing."""
+    missing = [m for m in modules if not have(m)]
+    return unittest.skipIf(missing, "%s not installed (Debian: %s)" %
+                           (", ".join(missing), " ".join("python3-" + m for m in missing)))
+
+
+class temporary_folder(unittest.TestCase):
+    def setUp(self):
+        self._temporary = tempfile.TemporaryDirectory()
+        self.folder = self._temporary.name
+
+    def tearDown(self):
+        self._temporary.cleanup()
+
+    def path(self, *names):
+        return os.path.join(self.folder, *names)
+
+
+def run_command(command, *arguments, environment=None, folder=None):
+    """Runs a build-tree launcher in folder: (exit status, stdout, stderr)."""
+    build = os.path.abspath(os.environ.get("WEIGHTED_LD_BUILD", os.path.join(TOOLS, "..", "..", "build")))
+    done = subprocess.run([os.path.join(build, command), *arguments], capture_output=True, text=True,
+                          env=dict(os.environ, **(environment or {})), cwd=folder)
+    return done.returncode, done.stdout, done.stderr

@@ -1,0 +1,155 @@
+"""The locus picture and the chromosome overview, read back from their SVG:
+one arc per pair drawn, the names as text, genes in rows that do not overlap."""
+
+import random
+import xml.etree.ElementTree as ElementTree
+
+from set_fixtures import PAIRS, needs, temporary_folder, write_set
+from weighted_ld_tools.errors import tool_error
+from weighted_ld_tools.set_folder import gene, read_network
+
+SVG = "{http://www.w3.org/2000/svg}"
+
+
+def svg_arcs_and_texts(path):
+    """The number of arcs (curves that start with M in the arcs' paths) and
+    the texts of the SVG."""
+    root = ElementTree.parse(path).getroot()
+    arcs = next(g for g in root.iter(SVG + "g") if g.get("id") == "arcs")
+    return (sum(p.get("d").count("M") for p in arcs.iter(SVG + "path")),
+            [t.text for t in root.iter(SVG + "text")])
+
+
+@needs("matplotlib")
+class LocusPicture(temporary_folder):
+    def draw(self, name, **options):
+        from weighted_ld_tools.locus_picture import draw_locus
+        write_set(self.folder)
+        draw_locus(read_network(self.folder), self.path(name), **options)
+        return self.path(name)
+
+    def test_svg_has_an_arc_per_pair_and_names_as_text(self):
+        arcs, texts = svg_arcs_and_texts(self.draw("locus.svg", chromosome_name="9"))
+        self.assertEqual(arcs, len(PAIRS))
+        # GENEC covers no position and is left out; ENSG2 has no gene_name.
+        self.assertIn("GENEA", texts)
+        self.assertIn("ENSG2", texts)
+        self.assertNotIn("GENEC", texts)
+        # The title's two lines.
+        self.assertIn("chr9:1,000-6,000 (5 kb)", texts)
+        self.assertIn("6 SNPs, 5 pairs, 2 SNPs in genes", texts)
+
+    def test_min_value_and_label_top(self):
+        arcs, texts = svg_arcs_and_texts(self.draw("locus.svg", min_value=0.5, label_top=2))
+        self.assertEqual(arcs, 3)  # 0.9, 0.5 and 0.871621
+        self.assertIn("6 SNPs, 5 pairs (3 drawn: LD value at least 0.5), 2 SNPs in genes", texts)
+        # Each of s1, s2, s3 and s5 has two partners: the first two by position.
+        self.assertIn("s1 (2)", texts)
+        self.assertIn("s2 (2)", texts)
+        self.assertNotIn("s3 (2)", texts)
+
+    def test_a_path_per_step_draws_what_a_path_per_arc_draws(self):
+        import numpy as np
+        from matplotlib.colors import Normalize
+        from weighted_ld_tools.locus_picture import arc_collection
+        rng = np.random.default_rng(1)
+        x, a, b = rng.uniform(0, 1, 50), rng.integers(0, 50, 400), rng.integers(0, 50, 400)
+        ld = np.sort(rng.uniform(0, 1, 400))
+
+        def arcs(path_per_step):
+            collection = arc_collection(x, a, b, ld, Normalize(0, 1), path_per_step)
+            drawn = []
+            for path, colour, width in zip(collection.get_paths(), collection.get_edgecolor(),
+                                           collection.get_linewidth()):
+                for arc in path.vertices.reshape(-1, 3, 2):
+                    drawn.append((arc.tobytes(), tuple(colour), width))
+            return drawn
+
+        by_step, by_arc = arcs(True), arcs(False)
+        self.assertEqual(len(by_step), 400)
+        self.assertEqual(sorted(by_step), sorted(by_arc))
+        # Weakest first in both: the colours in the same order.
+        self.assertEqual([arc[1:] for arc in by_step], [arc[1:] for arc in by_arc])
+
+    def test_png_and_pdf(self):
+        for name, magic in (("locus.png", b"\x89PNG\r\n\x1a\n"), ("locus.pdf", b"%PDF-")):
+            with self.subTest(name), open(self.draw(name), "rb") as picture:
+                self.assertEqual(picture.read(len(magic)), magic)
+
+    def test_dpi_sets_the_png_size(self):
+        for dpi, width in ((50, 600), (100, 1200)):
+            with open(self.draw("locus%d.png" % dpi, dpi=dpi), "rb") as picture:
+                self.assertEqual(int.from_bytes(picture.read(24)[16:20], "big"), width)
+
+    def test_the_same_set_gives_the_same_bytes(self):
+        for name in ("a.svg", "b.svg", "a.pdf", "b.pdf"):
+            self.draw(name)
+        for first, second in (("a.svg", "b.svg"), ("a.pdf", "b.pdf")):
+            with open(self.path(first), "rb") as a, open(self.path(second), "rb") as b:
+                self.assertEqual(a.read(), b.read(), first)
+
+
+@needs("matplotlib")
+class GeneRows(temporary_folder):
+    def test_named_genes_do_not_overlap_and_the_rest_are_unnamed(self):
+        from weighted_ld_tools.locus_picture import GENE_FONT, MOST_ROWS, gene_rows
+        from weighted_ld_tools.picture_files import text_width
+        rng = random.Random(7)
+        genes = [gene("G%d" % i, start, start + rng.randint(0, 40000))
+                 for i, start in enumerate(rng.randint(0, 2000000) for _ in range(400))]
+        mb_per_point = 2.0 / 700
+        placed = gene_rows(genes, 0, 2.05, mb_per_point)
+        self.assertEqual(len(placed), 400)
+        extents = {}
+        for g, row, named in placed:
+            self.assertLess(row, MOST_ROWS)
+            if named:
+                middle, half = (g.start + g.end) / 2e6, text_width(g.label, GENE_FONT) * mb_per_point / 2
+                extents.setdefault(row, []).append((min(g.start / 1e6, middle - half), max(g.end / 1e6, middle + half)))
+        for row, spans in extents.items():
+            spans.sort()
+            for (_, end), (start, _) in zip(spans, spans[1:]):
+                self.assertLess(end, start, "row %d" % row)
+        self.assertTrue(any(not named for _, _, named in placed))
+
+    def test_spread_labels(self):
+        from weighted_ld_tools.locus_picture import spread
+        for xs in ([0.0, 0.0, 0.0], [1.0, 1.1, 5.0], [2.0]):
+            placed = spread(xs, 1.0)
+            self.assertTrue(all(b - a >= 1.0 - 1e-9 for a, b in zip(placed, placed[1:])), placed)
+            self.assertAlmostEqual(sum(placed), sum(xs))
+
+
+NODE_TABLE = "snp\tposition\tweight\tgenes\tdegree\tvalue_sum\n" + "".join(
+    "rs%d\t%d\t%s\t%s\t%d\t%f\n" % (i, 1000000 + 500 * i, "0.8" if i % 3 == 0 else "0.4",
+                                    "G%d" % (i // 30) if i % 3 == 0 else ".", 1 + i % 17, 0.3 * (1 + i % 17))
+    for i in range(3000))
+
+
+@needs("matplotlib")
+class ChromosomeOverview(temporary_folder):
+    def draw(self, text, name="overview.svg"):
+        from weighted_ld_tools.chromosome_picture import draw_chromosome
+        from weighted_ld_tools.node_table import read_node_table
+        with open(self.path("nodes.tsv"), "w") as out:
+            out.write(text)
+        draw_chromosome(read_node_table(self.path("nodes.tsv")), self.path(name), "chr9")
+        return self.path(name)
+
+    def test_title_counts(self):
+        root = ElementTree.parse(self.draw(NODE_TABLE)).getroot()
+        texts = [t.text for t in root.iter(SVG + "text")]
+        self.assertIn("chr9: 3,000 SNPs, 1.00-2.50 Mb, 1,000 in genes (33%)", texts)
+        self.assertIn("degree: median 9, highest 17 (rs16 at 1.008 Mb); 100 genes with SNPs", texts)
+
+    def test_node_table_errors(self):
+        cases = [("snp\tposition\tweight\tgenes\n", r"nodes.tsv:1: no 'degree' column; the header names snp, "
+                                                   r"position, weight, genes$"),
+                 ("snp\tposition\tgenes\tdegree\nrs1\t100\t.\n",
+                  r"nodes.tsv:2: expected 4 tab-separated fields, found 3$"),
+                 ("snp\tposition\tgenes\tdegree\nrs1\t100\t.\tmany\n", r"nodes.tsv:2: degree is not a signed 32-bit "
+                                                                       r"integer: 'many'$"),
+                 ("snp\tposition\tgenes\tdegree\n", r"nodes.tsv: holds no SNP$")]
+        for text, message in cases:
+            with self.subTest(message), self.assertRaisesRegex(tool_error, message):
+                self.draw(text)

@@ -1,0 +1,200 @@
+"""The two commands: their options, and the one line they print when they
+cannot do the whole job (exit status 1). They print nothing on success."""
+
+import argparse
+import importlib
+import os
+import signal
+import sys
+
+from .errors import tool_error
+
+DEBIAN_PACKAGES = {"matplotlib": "python3-matplotlib", "networkx": "python3-networkx", "numpy": "python3-numpy"}
+CAUGHT_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+
+
+class interrupted(BaseException):
+    def __init__(self, number):
+        super().__init__(number)
+        self.number = number
+
+
+class one_line_parser(argparse.ArgumentParser):
+    """Usage errors as one line, exit status 1, like every other failure."""
+
+    def error(self, message):
+        raise tool_error(None, message + " (see --help)")
+
+
+def require(module):
+    """The module, or a tool_error that names the Debian package that has it."""
+    try:
+        return importlib.import_module(module)
+    except ImportError as error:
+        missing = (error.name or module).split(".")[0]
+        package = DEBIAN_PACKAGES.get(missing, "python3-" + missing)
+        raise tool_error(missing, "not installed for %s; on Debian: apt-get install %s" % (sys.executable, package))
+
+
+def run(program, job):
+    """Runs job(), turning a tool_error into one line on stderr and exit status
+    1, and a terminating signal into a line and the end by that signal (a
+    file being written is removed first)."""
+
+    def on_signal(number, _):
+        raise interrupted(number)
+
+    for number in CAUGHT_SIGNALS:
+        if signal.getsignal(number) is not signal.SIG_IGN:
+            signal.signal(number, on_signal)
+    try:
+        job()
+        return 0
+    except tool_error as error:
+        print("%s: %s" % (program, error), file=sys.stderr)
+        return 1
+    except interrupted as stop:
+        print("%s: interrupted by %s; no file written" % (program, signal.Signals(stop.number).name), file=sys.stderr)
+        signal.signal(stop.number, signal.SIG_DFL)
+        os.kill(os.getpid(), stop.number)
+        return 128 + stop.number
+
+
+def common_options(parser, version):
+    parser.add_argument("-o", "--output", metavar="FILE", required=True, help=argparse.SUPPRESS)
+    parser.add_argument("--version", action="version", version="%s %s" % (parser.prog, version), help=argparse.SUPPRESS)
+
+
+PLOT_HELP = """\
+Draws a set folder's network as a picture of the locus: one arc per LD pair
+over the SNPs' positions, coloured by the LD value (recovered from
+weighted_ld's output) and wider the higher it is, the SNPs marked by whether
+they lie in a gene, and the genes below, named and stacked in rows. With
+--chromosome, draws the overview of a chromosome from its node table
+(weighted_ld_prepare --node-table): each SNP's number of LD partners along
+the chromosome, SNPs in genes marked, and the genes per Mb.
+
+DIR holds weighted_ld's three inputs and its output (chr9_raw_processed.txt,
+chr9_gene_processed.txt, chr9_LD_unweighted.txt, chr9_LD_processed.txt), or
+is a folder of weighted_ld_prepare --split parts (part-0001/, ...), drawn as
+one network. The format follows FILE's ending: .png, .svg (text kept as
+text) or .pdf.
+
+options:
+  -o, --output FILE       the picture to write
+  --chromosome-name NAME  the chromosome named in the title and the axis (9
+                          or chr9); the set's files do not name it
+  --min-value X           draw only the pairs whose LD value is X or more
+  --label-top N           name the N SNPs with the most LD partners
+  --dpi N                 the resolution in dots per inch (default 150):
+                          of a PNG, and of the overview's points in an SVG
+                          or PDF; the picture is 12 inches wide
+  --chromosome NODES      draw the overview of a chromosome from its node
+                          table (tab-separated, with the columns snp,
+                          position, genes and degree) instead of a set
+  -h, --help              print this help and exit
+  --version               print the version and exit
+
+On failure it prints one line on stderr and exits with status 1, leaving no
+FILE behind (an existing FILE stays as it was)."""
+
+PLOT_USAGE = """weighted_ld_plot DIR -o FILE [--chromosome-name NAME] [--min-value X] [--label-top N] [--dpi N]
+       weighted_ld_plot --chromosome NODES -o FILE [--chromosome-name NAME] [--dpi N]
+       weighted_ld_plot --help | --version"""
+
+
+def picture_path(parser, path):
+    if os.path.splitext(path)[1].lower() not in (".png", ".svg", ".pdf"):
+        parser.error("the picture's name must end in .png, .svg or .pdf: %s" % path)
+    return path
+
+
+def plot_main(version, arguments=None):
+    parser = one_line_parser(prog="weighted_ld_plot", usage=PLOT_USAGE, add_help=False,
+                             description=PLOT_HELP, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("folder", metavar="DIR", nargs="?", help=argparse.SUPPRESS)
+    parser.add_argument("-h", "--help", action="help", help=argparse.SUPPRESS)
+    parser.add_argument("--chromosome", metavar="NODES", help=argparse.SUPPRESS)
+    parser.add_argument("--chromosome-name", metavar="NAME", help=argparse.SUPPRESS)
+    parser.add_argument("--min-value", metavar="X", type=float, help=argparse.SUPPRESS)
+    parser.add_argument("--label-top", metavar="N", type=int, default=0, help=argparse.SUPPRESS)
+    parser.add_argument("--dpi", metavar="N", type=int, default=150, help=argparse.SUPPRESS)
+    common_options(parser, version)
+
+    def job():
+        options = parser.parse_args(arguments)
+        if (options.folder is None) == (options.chromosome is None):
+            parser.error("give either a set folder DIR or --chromosome NODES")
+        if options.chromosome and (options.min_value is not None or options.label_top):
+            parser.error("--min-value and --label-top draw a set folder, not --chromosome")
+        if options.label_top < 0:
+            parser.error("--label-top takes a count of 0 or more")
+        if not 10 <= options.dpi <= 1200:
+            parser.error("--dpi takes a resolution of 10 to 1200")
+        path = picture_path(parser, options.output)
+        require("matplotlib")
+        if options.chromosome:
+            from .chromosome_picture import draw_chromosome
+            from .node_table import read_node_table
+            draw_chromosome(read_node_table(options.chromosome), path, options.chromosome_name, options.dpi)
+            return
+        from .locus_picture import draw_locus
+        from .set_folder import read_network
+        network = read_network(options.folder)
+        if not network.names:
+            raise tool_error(options.folder, "holds no SNP: nothing to draw")
+        draw_locus(network, path, options.chromosome_name, options.min_value, options.label_top, options.dpi)
+
+    return run(parser.prog, job)
+
+
+EXPORT_HELP = """\
+Writes a set folder's network as a directed graph file that networkx,
+igraph, Cytoscape and Gephi read: GraphML (FILE.graphml) or GEXF
+(FILE.gexf, written through networkx). Nodes are the SNPs, named by their
+SNP names, with the attributes position (int), weight (double: 0.8 in a
+gene, 0.4 outside), in_gene (boolean), genes (string: their names joined
+by commas, or ".") and degree (int: the pairs that name the SNP). Edges
+are weighted_ld's output lines, from the line's first SNP to its second,
+with value (double: the line's value) and ld (double: the LD value
+recovered from it, to six decimals).
+
+DIR holds weighted_ld's three inputs and its output (chr9_raw_processed.txt,
+chr9_gene_processed.txt, chr9_LD_unweighted.txt, chr9_LD_processed.txt), or
+is a folder of weighted_ld_prepare --split parts (part-0001/, ...), written
+as one network.
+
+options:
+  -o, --output FILE  the graph file to write, FILE.graphml or FILE.gexf
+  -h, --help         print this help and exit
+  --version          print the version and exit
+
+On failure it prints one line on stderr and exits with status 1, leaving no
+FILE behind (an existing FILE stays as it was)."""
+
+EXPORT_USAGE = """weighted_ld_export DIR -o FILE.graphml|FILE.gexf
+       weighted_ld_export --help | --version"""
+
+
+def export_main(version, arguments=None):
+    parser = one_line_parser(prog="weighted_ld_export", usage=EXPORT_USAGE, add_help=False,
+                             description=EXPORT_HELP, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("folder", metavar="DIR", help=argparse.SUPPRESS)
+    parser.add_argument("-h", "--help", action="help", help=argparse.SUPPRESS)
+    common_options(parser, version)
+
+    def job():
+        from .graph_files import WRITERS
+        from .output_file import replaced_on_success
+        from .set_folder import read_network
+        options = parser.parse_args(arguments)
+        ending = os.path.splitext(options.output)[1].lower()
+        if ending not in WRITERS:
+            parser.error("the graph file's name must end in .graphml or .gexf: %s" % options.output)
+        if ending == ".gexf":
+            require("networkx")
+        network = read_network(options.folder)
+        with replaced_on_success(options.output) as stream:
+            WRITERS[ending](network, stream, options.output)
+
+    return run(parser.prog, job)

@@ -1,0 +1,240 @@
+"""The picture of a locus: the LD pairs as arcs over the SNPs' positions,
+above the genes stacked in rows.
+
+Each pair is one quadratic Bezier curve whose top is half the pair's
+distance high, so a longer pair makes a higher arc. All arcs are one
+PathCollection and all SNP points one scatter: a hundred thousand pairs are
+one artist, not a hundred thousand. The LD value sets an arc's colour and
+width in LEVELS steps, and the colours are opaque, weak ones paled towards
+white. So the arcs of one step can be one path in an SVG or a PDF, which
+keeps them fast to write, while a PNG draws each arc as a path of its own,
+which is faster there; both give the same picture."""
+
+import numpy as np
+from matplotlib.cm import ScalarMappable
+from matplotlib.collections import PathCollection
+from matplotlib.colors import ListedColormap, Normalize
+from matplotlib.figure import Figure
+from matplotlib.patches import Rectangle
+from matplotlib.path import Path
+
+from .picture_files import (DPI, INTERGENIC_COLOUR, IN_GENE_COLOUR, chromosome_title, count, mb_axis,
+                            picture_format, save, snp_markers, text_width)
+
+WIDTH = 12.0  # inches
+LEFT, RIGHT = 0.35, 1.25  # margins, inches; the colour bar is in the right one
+ARCS_HEIGHT, ROW_HEIGHT, MOST_ROWS = 4.2, 0.3, 12
+GENE_FONT, LABEL_FONT = 7.5, 7.0
+ARC_CODES = [Path.MOVETO, Path.CURVE3, Path.CURVE3]
+LEVELS = 64  # steps of the LD value for the arcs' colours and widths
+
+
+def pairs_of(network, min_value):
+    """(first SNP, second SNP, LD value) of each pair at or above min_value,
+    weakest first, so that the strongest arcs are drawn on top."""
+    a = np.array(network.sources[0::2], dtype=np.int64)
+    b = np.array(network.targets[0::2], dtype=np.int64)
+    ld = np.array(network.lds[0::2], dtype=float)
+    if min_value is not None:
+        keep = ld >= min_value
+        a, b, ld = a[keep], b[keep], ld[keep]
+    order = np.argsort(ld, kind="stable")
+    return a[order], b[order], ld[order]
+
+
+def arc_vertices(x, a, b):
+    """The three points of the curve from each pair's first SNP to its second."""
+    start, end = x[a], x[b]
+    vertices = np.empty((len(a), 3, 2))
+    vertices[:, 0] = np.column_stack([start, np.zeros(len(a))])
+    # The control point twice as high as the curve's top.
+    vertices[:, 1] = np.column_stack([(start + end) / 2, np.abs(end - start)])
+    vertices[:, 2] = np.column_stack([end, np.zeros(len(a))])
+    return vertices
+
+
+def arc_colours():
+    """Viridis in LEVELS steps, weak steps paled towards white, so that the
+    strong arcs stand out from the many weak ones; the colour bar shows the
+    same."""
+    steps = np.linspace(0, 1, LEVELS)
+    colours = ScalarMappable(Normalize(0, 1), "viridis").to_rgba(steps)
+    strength = (0.3 + 0.7 * steps)[:, None]
+    colours[:, :3] = colours[:, :3] * strength + (1 - strength)
+    return ListedColormap(colours, "viridis, paled")
+
+
+def arc_collection(x, a, b, ld, norm, path_per_step):
+    """The arcs, weakest first: one path per step of the LD value, or one per
+    arc, each with its step's colour and width."""
+    level = np.rint(np.clip(norm(ld), 0, 1) * (LEVELS - 1)).astype(int)
+    vertices = arc_vertices(x, a, b)
+    if path_per_step:
+        levels = np.unique(level)
+        paths = [Path(vertices[level == step].reshape(-1, 2), np.tile(ARC_CODES, np.count_nonzero(level == step)))
+                 for step in levels]
+    else:
+        levels = level
+        paths = [Path(v, ARC_CODES) for v in vertices]
+    return PathCollection(paths, facecolors="none", edgecolors=arc_colours()(levels),
+                          linewidths=0.35 + 2.2 * levels / (LEVELS - 1), gid="arcs", zorder=1)
+
+
+def value_scale(ld):
+    """From 0 to 1 for r² and D'; wider where values fall outside (signed r)."""
+    low = min(0.0, float(ld.min())) if len(ld) else 0.0
+    high = max(1.0, float(ld.max())) if len(ld) else 1.0
+    return Normalize(low, high)
+
+
+def x_range(positions):
+    low, high = min(positions) / 1e6, max(positions) / 1e6
+    margin = max((high - low) * 0.02, 0.0005)
+    return low - margin, high + margin
+
+
+def gene_rows(genes, low, high, mb_per_point):
+    """(gene, row, named) for the genes in low..high Mb, packed into rows so
+    that no two genes, with their names, overlap; a gene whose name finds no
+    room in MOST_ROWS rows is drawn unnamed where its bar fits."""
+    gap = 6 * mb_per_point
+    shown = sorted((g for g in genes if g.start <= g.end and g.end / 1e6 >= low and g.start / 1e6 <= high),
+                   key=lambda g: (g.start, g.end))
+    named_end, bar_end, placed = [], [], []
+    for g in shown:
+        start, end = max(g.start / 1e6, low), min(g.end / 1e6, high)
+        half_name = text_width(g.label, GENE_FONT) * mb_per_point / 2
+        left, right = min(start, (start + end) / 2 - half_name), max(end, (start + end) / 2 + half_name)
+        row = next((r for r, e in enumerate(named_end) if e + gap < left), None)
+        if row is None and len(named_end) < MOST_ROWS:
+            row = len(named_end)
+            named_end.append(right)
+            bar_end.append(end)
+        if row is not None:
+            named_end[row] = max(named_end[row], right)
+            bar_end[row] = max(bar_end[row], end)
+            placed.append((g, row, True))
+            continue
+        row = min(range(len(bar_end)), key=lambda r: (bar_end[r] + gap >= start, r))
+        bar_end[row] = max(bar_end[row], end)
+        placed.append((g, row, False))
+    return placed
+
+
+def draw_genes(axes, placed, low, high):
+    for g, row, named in placed:
+        start, end = max(g.start / 1e6, low), min(g.end / 1e6, high)
+        # A gene shorter than a pixel still shows: the bar's edge has a width.
+        axes.add_patch(Rectangle((start, -row - 0.08), end - start, 0.16, facecolor=IN_GENE_COLOUR,
+                                 edgecolor=IN_GENE_COLOUR, linewidth=0.6))
+        if named:
+            axes.text((start + end) / 2, -row - 0.2, g.label, ha="center", va="top", fontsize=GENE_FONT)
+    unnamed = sum(not named for _, _, named in placed)
+    if unnamed:
+        axes.text(1, 0, "%d genes unnamed: no room" % unnamed, transform=axes.transAxes, ha="right", va="bottom",
+                  fontsize=GENE_FONT, color="0.4")
+    rows = 1 + max((row for _, row, _ in placed), default=0)
+    axes.set_ylim(-rows + 0.1, 0.35)
+    axes.set_yticks([])
+    for side in ("left", "right", "top"):
+        axes.spines[side].set_visible(False)
+    if not placed:
+        axes.text(0.5, 0.5, "no gene in this range", transform=axes.transAxes, ha="center", va="center",
+                  fontsize=GENE_FONT, color="0.4")
+
+
+def spread(xs, least_gap):
+    """The positions moved apart, in order, so that neighbours are at least
+    least_gap apart, as little as that takes."""
+    placed = []
+    for x in xs:
+        placed.append(max(x, placed[-1] + least_gap) if placed else x)
+    # Centre the moved run on the original positions.
+    shift = (sum(xs) - sum(placed)) / len(xs) if xs else 0
+    return [p + shift for p in placed]
+
+
+def label_hubs(axes, network, x, how_many, top, mb_per_point):
+    """Names the how_many SNPs with the most partners above the arcs, each
+    joined to its point by a thin line."""
+    degree = np.array(network.degrees())
+    hubs = sorted(np.argsort(-degree, kind="stable")[:how_many], key=lambda s: x[s])
+    label_x = spread([x[s] for s in hubs], LABEL_FONT * 1.4 * mb_per_point)
+    for snp, lx in zip(hubs, label_x):
+        axes.plot([x[snp], lx], [0, top * 0.8], color="0.35", linewidth=0.5, zorder=4)
+        axes.text(lx, top * 0.81, "%s (%d)" % (network.names[snp], degree[snp]), rotation=90, ha="center",
+                  va="bottom", fontsize=LABEL_FONT, zorder=5)
+
+
+def span_text(bases):
+    return "{:,.2f} Mb".format(bases / 1e6) if bases >= 1e7 else "{:,.0f} kb".format(bases / 1e3)
+
+
+def title_of(network, chromosome, drawn, min_value):
+    low, high = min(network.positions), max(network.positions)
+    place = "{}:{:,}-{:,}".format(chromosome, low, high) if chromosome else "{:,}-{:,}".format(low, high)
+    pairs = count(network.pair_count(), "pairs")
+    if min_value is not None:
+        pairs += " ({:,} drawn: LD value at least {:g})".format(drawn, min_value)
+    in_genes = sum(map(bool, network.snp_genes))
+    return "%s (%s)\n%s, %s, %s" % (place, span_text(high - low), count(len(network.names), "SNPs"), pairs,
+                                     count(in_genes, "SNPs in genes"))
+
+
+def locus_figure(gene_rows_count):
+    """The figure, its height grown with the gene rows, and its three axes:
+    the arcs, the genes below them, and the colour bar to the right."""
+    genes_height = 0.25 + gene_rows_count * ROW_HEIGHT
+    top_margin, bottom_margin, gap = 0.75, 0.55, 0.1
+    height = top_margin + ARCS_HEIGHT + gap + genes_height + bottom_margin
+    figure = Figure(figsize=(WIDTH, height))
+    in_figure = lambda left, bottom, width, h: [left / WIDTH, bottom / height, width / WIDTH, h / height]
+    arcs_bottom = bottom_margin + genes_height + gap
+    arcs_axes = figure.add_axes(in_figure(LEFT, arcs_bottom, WIDTH - LEFT - RIGHT, ARCS_HEIGHT))
+    genes_axes = figure.add_axes(in_figure(LEFT, bottom_margin, WIDTH - LEFT - RIGHT, genes_height), sharex=arcs_axes)
+    colour_axes = figure.add_axes(in_figure(WIDTH - RIGHT + 0.25, arcs_bottom + 0.3, 0.15, ARCS_HEIGHT - 0.6))
+    return figure, arcs_axes, genes_axes, colour_axes
+
+
+def draw_arcs(figure, axes, colour_axes, network, x, pairs, path_per_step):
+    """The arcs, the SNPs as points on the axis, their legend and the colour
+    bar; returns the height of the highest arc."""
+    a, b, ld = pairs
+    norm = value_scale(ld)
+    axes.add_collection(arc_collection(x, a, b, ld, norm, path_per_step))
+    in_gene = np.array([bool(g) for g in network.snp_genes])
+    for where, colour, name in ((~in_gene, INTERGENIC_COLOUR, "snps-outside-genes"),
+                                (in_gene, IN_GENE_COLOUR, "snps-in-genes")):
+        axes.scatter(x[where], np.zeros(where.sum()), s=10, color=colour, linewidths=0, zorder=3, gid=name,
+                     clip_on=False)
+    axes.set_yticks([])
+    axes.tick_params(labelbottom=False)
+    for side in ("left", "right", "top"):
+        axes.spines[side].set_visible(False)
+    figure.legend(handles=snp_markers(), loc="upper right",
+                  bbox_to_anchor=(1 - 0.2 / WIDTH, 1 - 0.05 / figure.get_figheight()), fontsize=8, frameon=False)
+    figure.colorbar(ScalarMappable(norm, arc_colours()), cax=colour_axes).set_label("LD value (arc colour and width)")
+    spans = np.abs(x[b] - x[a])
+    return float(spans.max()) / 2 if len(spans) else 0.0
+
+
+def draw_locus(network, path, chromosome_name=None, min_value=None, label_top=0, dpi=DPI):
+    chromosome = chromosome_title(chromosome_name)
+    x = np.array(network.positions, dtype=float) / 1e6
+    low, high = x_range(network.positions)
+    mb_per_point = (high - low) / ((WIDTH - LEFT - RIGHT) * 72)
+    placed = gene_rows(network.genes, low, high, mb_per_point)
+    figure, arcs_axes, genes_axes, colour_axes = locus_figure(1 + max((row for _, row, _ in placed), default=0))
+    pairs = pairs_of(network, min_value)
+    highest = draw_arcs(figure, arcs_axes, colour_axes, network, x, pairs, picture_format(path) != ".png")
+    top = (highest if highest > 0 else (high - low) * 0.05) * 1.05
+    if label_top > 0:
+        top *= 1.35
+        label_hubs(arcs_axes, network, x, label_top, top, mb_per_point)
+    arcs_axes.set_xlim(low, high)
+    arcs_axes.set_ylim(-top * 0.02, top)
+    draw_genes(genes_axes, placed, low, high)
+    mb_axis(genes_axes, chromosome)
+    figure.suptitle(title_of(network, chromosome, len(pairs[0]), min_value), x=LEFT / WIDTH,
+                    y=1 - 0.1 / figure.get_figheight(), ha="left", va="top", fontsize=11)
+    save(figure, path, dpi)
