@@ -14,6 +14,7 @@
 #include "ld_table.h"
 #include "network_parts.h"
 #include "node_table.h"
+#include "node_table_path.h"
 #include "region.h"
 #include "staged_outputs.h"
 
@@ -88,6 +89,7 @@ void write_nodes(staged_outputs& outputs, const std::string& path, const bim_tab
 
 prepared_counts prepare(const prepare_options& options) {
   staged_outputs outputs; // from here on, a signal prints one line
+  check_node_table_path(options);
   const annotation_format format = annotation_format_of(options.gene_file);
   pair_filter filter;
   filter.chromosome = options.chromosome;

@@ -71,6 +71,47 @@ bool rename_fault_works() {
 
 } // namespace
 
+// Refused before anything is written: a node table that would replace an
+// input, a file of the set, weighted_ld's output beside it, or go inside a
+// part of --split.
+TEST_F(OutputsProgramTest, ANodeTableThatNamesAnInputOrAnOutputIsRefused) {
+  struct {
+    const char* name;
+    const char* make; // shell command run first, or ""
+    std::string arguments;
+    std::string error;
+  } cases[] = {
+      {"the LD table", "", "--node-table a.ld", "a.ld: --node-table is the same file as --ld a.ld"},
+      {"a hard link to the .bim", "ln a.bim nodes.tsv", "--node-table nodes.tsv",
+       "nodes.tsv: --node-table is the same file as --bim a.bim"},
+      {"a link to the annotation", "ln -s genes.bed nodes.tsv", "--node-table nodes.tsv",
+       "nodes.tsv: --node-table is the same file as --genes genes.bed"},
+      {"the set's SNP list", "", "--output-dir out --node-table out/chr9_raw_processed.txt",
+       "out/chr9_raw_processed.txt: --node-table names the SNP list of the set written into out"},
+      {"the set's gene list, by another path", "mkdir sub", "--node-table sub/../chr9_gene_processed.txt",
+       "sub/../chr9_gene_processed.txt: --node-table names the gene list of the set written into ."},
+      {"weighted_ld's output", "", "--node-table ./chr9_LD_processed.txt",
+       "./chr9_LD_processed.txt: --node-table names weighted_ld's output beside the set written into ."},
+      {"a part of --split", "", "--split --output-dir parts --node-table parts/part-0001/nodes.tsv",
+       "parts/part-0001/nodes.tsv: --node-table is inside a part of the --split directory parts"},
+  };
+  for (const auto& c : cases) {
+    start_over(one_set);
+    fs::remove(dir / "nodes.tsv");
+    ASSERT_EQ(run_in(dir.path(), std::string("true ") + (*c.make != '\0' ? "&& " : "") + c.make).status, 0);
+    const std::string before = tree_state(dir.path());
+    const run_result result = prepare(c.arguments);
+    EXPECT_EQ(result.status, 2) << c.name;
+    EXPECT_EQ(result.errors, "weighted_ld_prepare: " + c.error + "; nothing written\n") << c.name;
+    EXPECT_EQ(tree_state(dir.path()), before) << c.name;
+  }
+  // A node table beside the parts, in the --split directory, is fine.
+  start_over(split_parts);
+  const run_result beside = prepare("--split --output-dir parts --node-table parts/nodes.tsv");
+  EXPECT_EQ(beside.status, 0) << beside.errors;
+  EXPECT_EQ(read_file(dir / "parts/nodes.tsv").substr(0, 4), "snp\t");
+}
+
 // The new files are written in a folder of the run's own: a link planted at
 // a name that an earlier version wrote through leads nowhere.
 TEST_F(OutputsProgramTest, ALinkPlantedInTheOutputDirectoryIsNeverWrittenThrough) {
