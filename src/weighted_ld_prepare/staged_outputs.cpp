@@ -257,8 +257,8 @@ std::vector<std::string> staged_outputs::commit() {
   for (const step& s : done) {
     if (!s.aside_path.empty()) fs::remove(s.aside_path, ignored);
   }
-  for (const auto& folders : {aside_, staging_}) {
-    for (const auto& [directory, folder] : folders) fs::remove(folder, ignored);
+  for (const auto* folders : {&aside_, &staging_}) {
+    for (const auto& [directory, folder] : *folders) fs::remove(folder, ignored);
   }
   for (const made& m : made_) keep_on_signal(m.removal);
   announce_on_signal("; the new files were complete and are kept\n");
