@@ -17,10 +17,6 @@ namespace {
   throw conversion_error(exit_io_failure, located_message(path.string().c_str(), 0, what + (": " + error.message())));
 }
 
-// A part is written under a hidden name until every part is complete, so
-// that a glob of part-* never lists an unfinished run.
-std::string staging_name(int number) { return ".part-" + std::to_string(number) + ".partial"; }
-
 } // namespace
 
 std::string network_parts::part_name(int number, int count) {
@@ -31,18 +27,12 @@ std::string network_parts::part_name(int number, int count) {
   return name;
 }
 
-network_parts::network_parts(const bim_table& bim, const std::string& gene_list, const std::string& directory,
-                             bool split, const char* ld_name)
-    : bim_(bim), gene_list_(gene_list), directory_(directory), split_(split), ld_name_(ld_name),
+network_parts::network_parts(const bim_table& bim, const std::string& gene_list, staged_outputs& outputs,
+                             const std::string& directory, bool split, const char* ld_name)
+    : bim_(bim), gene_list_(gene_list), outputs_(outputs), directory_(directory), split_(split), ld_name_(ld_name),
       part_of_(static_cast<std::size_t>(bim.size()), 0), in_network_(static_cast<std::size_t>(bim.size()), false) {
-  if (!split_) return;
   std::error_code error;
-  if (!fs::exists(directory_, error)) {
-    removals_.push_back(remove_on_signal(directory_, true));
-    created_directory_ = fs::create_directories(directory_, error);
-    if (error) directory_failure(directory_, "cannot create", error);
-    return;
-  }
+  if (!split_ || !fs::exists(directory_, error)) return;
   fs::directory_iterator entries(directory_, error);
   if (error) directory_failure(directory_, "cannot list", error);
   std::string first; // named in the message: the first by name, the same every time
@@ -58,50 +48,33 @@ network_parts::network_parts(const bim_table& bim, const std::string& gene_list,
   }
 }
 
-network_parts::~network_parts() {
-  pairs_.reset();
-  outputs_.reset();
-  if (finished_ || !split_) return;
-  std::error_code ignored;
-  for (int number = 1; number <= parts_; ++number) {
-    fs::remove_all(fs::path(directory_) / staging_name(number), ignored);
-    fs::remove_all(fs::path(directory_) / part_name(number, parts_), ignored);
-  }
-  if (created_directory_) fs::remove(directory_, ignored);
-  forget_removals();
+std::string network_parts::path_of(const char* name) const {
+  const fs::path directory = split_ ? fs::path(directory_) / part_name(parts_, parts_) : fs::path(directory_);
+  return (directory / name).string();
 }
 
-void network_parts::forget_removals() {
-  for (signal_removal* removal : removals_) keep_on_signal(removal);
-  removals_.clear();
-}
-
-std::string network_parts::part_directory(int number) const {
-  return split_ ? (fs::path(directory_) / staging_name(number)).string() : directory_;
+std::FILE* network_parts::create(const char* name) {
+  return split_ ? outputs_.create_in(folders_.back(), name, path_of(name)) : outputs_.create(path_of(name));
 }
 
 void network_parts::start_part() {
   ++parts_;
   part_snps_.clear();
-  const std::string directory = part_directory(parts_);
-  if (split_) {
-    removals_.push_back(remove_on_signal(directory, true));
-    std::error_code error;
-    fs::create_directory(directory, error);
-    if (error) directory_failure(directory, "cannot create", error);
-  }
-  outputs_.emplace(directory);
-  pairs_path_ = outputs_->path_of(ld_pair_file_name);
-  pairs_.emplace(outputs_->create(ld_pair_file_name), pairs_path_.c_str());
+  if (split_) folders_.push_back(outputs_.create_folder(directory_, "part-" + std::to_string(parts_)));
+  pairs_path_ = path_of(ld_pair_file_name);
+  pairs_file_ = create(ld_pair_file_name);
+  pairs_.emplace(pairs_file_, pairs_path_.c_str());
 }
 
-void network_parts::end_part(bool commit) {
+void network_parts::end_part() {
   pairs_->flush();
   pairs_.reset();
+  outputs_.close(pairs_file_);
   std::sort(part_snps_.begin(), part_snps_.end()); // .bim order
-  const std::string snp_list_path = outputs_->path_of(snp_list_file_name);
+  const std::string snp_list_path = path_of(snp_list_file_name);
   {
-    block_writer out(outputs_->create(snp_list_file_name), snp_list_path.c_str());
+    std::FILE* file = create(snp_list_file_name);
+    block_writer out(file, snp_list_path.c_str());
     for (const int snp : part_snps_) {
       out.write(bim_.name(snp));
       out.write(" " + std::to_string(bim_.position(snp)) + " ");
@@ -109,14 +82,16 @@ void network_parts::end_part(bool commit) {
       out.write("\n");
     }
     out.flush();
+    outputs_.close(file);
   }
-  const std::string gene_list_path = outputs_->path_of(gene_list_file_name);
+  const std::string gene_list_path = path_of(gene_list_file_name);
   {
-    block_writer out(outputs_->create(gene_list_file_name), gene_list_path.c_str());
+    std::FILE* file = create(gene_list_file_name);
+    block_writer out(file, gene_list_path.c_str());
     out.write(gene_list_);
     out.flush();
+    outputs_.close(file);
   }
-  if (commit) commit_part();
 }
 
 void network_parts::add(const kept_pair& pair) {
@@ -131,7 +106,7 @@ void network_parts::add(const kept_pair& pair) {
                               "write parts of at most " + std::to_string(max_snps) +
                               " SNPs that together make the whole network, or --region to keep one region"));
     }
-    if (parts_ > 0) end_part(true);
+    if (parts_ > 0) end_part();
     start_part();
   }
   for (const int snp : {pair.snp_a, pair.snp_b}) {
@@ -154,33 +129,25 @@ void network_parts::add(const kept_pair& pair) {
 }
 
 void network_parts::close() {
-  if (parts_ > 0) end_part(false);
+  if (parts_ > 0) end_part();
 }
 
-// The part's files in place in its hidden directory, where a signal still
-// removes them.
-void network_parts::commit_part() {
-  outputs_->commit();
-  outputs_.reset();
-  if (!split_) return;
-  for (const char* name : {ld_pair_file_name, snp_list_file_name, gene_list_file_name}) {
-    removals_.push_back(remove_on_signal((fs::path(part_directory(parts_)) / name).string(), false));
-  }
-}
-
+// A weighted_ld output beside an earlier set was made from the files this
+// set replaces: it goes in the same commit.
 int network_parts::finish() {
-  if (outputs_) commit_part();
-  const signals_held held;
   if (split_) {
     for (int number = 1; number <= parts_; ++number) {
-      const fs::path from = fs::path(directory_) / staging_name(number);
-      const fs::path to = fs::path(directory_) / part_name(number, parts_);
-      std::error_code error;
-      fs::rename(from, to, error);
-      if (error) directory_failure(to, "cannot rename into place", error);
+      outputs_.place(folders_[static_cast<std::size_t>(number - 1)],
+                     (fs::path(directory_) / part_name(number, parts_)).string());
+    }
+    return parts_;
+  }
+  for (const char* name : {snp_list_file_name, ld_pair_file_name, gene_list_file_name}) {
+    std::error_code ignored;
+    if (fs::exists(fs::symlink_status(fs::path(directory_) / name, ignored))) {
+      outputs_.remove_on_commit((fs::path(directory_) / weighted_ld_file_name).string());
+      break;
     }
   }
-  finished_ = true;
-  forget_removals();
   return parts_;
 }

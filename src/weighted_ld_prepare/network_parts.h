@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,19 +15,16 @@
 #include "bim_table.h"
 #include "block_writer.h"
 #include "ld_table.h"
-#include "output_set.h"
-#include "signal_removals.h"
+#include "staged_outputs.h"
 
 class network_parts : public kept_pair_sink {
 public:
-  // With split, directory must be new or empty (it is created when missing);
-  // throws a bad-input conversion_error otherwise. gene_list is the gene
-  // list's text, written into every part. ld_name locates the error of
-  // more than 2000 SNPs without split.
-  network_parts(const bim_table& bim, const std::string& gene_list, const std::string& directory, bool split,
-                const char* ld_name);
-  // Unless finish() has run: removes every part and a directory it created.
-  ~network_parts();
+  // With split, directory must be new or empty; throws a bad-input
+  // conversion_error otherwise. gene_list is the gene list's text, written
+  // into every part. ld_name locates the error of more than 2000 SNPs
+  // without split. The files are made in outputs, which commits them.
+  network_parts(const bim_table& bim, const std::string& gene_list, staged_outputs& outputs,
+                const std::string& directory, bool split, const char* ld_name);
   network_parts(const network_parts&) = delete;
   network_parts& operator=(const network_parts&) = delete;
 
@@ -36,7 +32,8 @@ public:
 
   // Writes the last part's files, once the pairs are all added.
   void close();
-  // Puts every part in place; returns the number of parts.
+  // Tells outputs where each part goes, and that the set replaces an
+  // earlier set's weighted_ld output; returns the number of parts.
   int finish();
 
   // Whether each SNP of the .bim is in a kept pair, and how many are.
@@ -49,18 +46,18 @@ public:
 
 private:
   void start_part();
-  // Writes the part's SNP and gene lists; commit puts its files in place.
-  void end_part(bool commit);
-  void commit_part();
-  std::string part_directory(int number) const;
+  // Writes the part's SNP and gene lists and closes its files.
+  void end_part();
+  // The path of the current part's file name, for messages, and the file.
+  std::string path_of(const char* name) const;
+  std::FILE* create(const char* name);
 
   const bim_table& bim_;
   const std::string& gene_list_;
+  staged_outputs& outputs_;
   std::string directory_;
   bool split_;
   const char* ld_name_;
-  bool created_directory_ = false;
-  bool finished_ = false;
 
   int parts_ = 0;                  // parts started
   std::vector<std::int32_t> part_of_; // the last part each SNP was in, 0 for none
@@ -68,12 +65,8 @@ private:
   std::vector<bool> in_network_;
   int snp_count_ = 0;
 
-  // What a terminating signal removes: the directory made, the parts'
-  // hidden directories and the files put in them.
-  std::vector<signal_removal*> removals_;
-  void forget_removals();
-
-  std::optional<output_set> outputs_; // the current part's files
+  std::vector<std::string> folders_; // with split, each part's temporary folder
+  std::FILE* pairs_file_ = nullptr;
   std::string pairs_path_;
   std::optional<block_writer> pairs_;
 };

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "bim_table.h"
 #include "conversion_error.h"
@@ -14,8 +14,9 @@
 #include "ld_table.h"
 #include "network_parts.h"
 #include "node_table.h"
-#include "output_set.h"
+#include "node_table_path.h"
 #include "region.h"
+#include "staged_outputs.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ struct prepared_counts {
   std::size_t genes = 0;
   annotation_counts annotation;
   int parts = 0;
+  std::vector<std::string> removed; // made from the files replaced
 };
 
 double read_min_value(const std::string& text) {
@@ -76,23 +78,18 @@ std::string gene_list_of(const gene_annotation& annotation) {
   return text;
 }
 
-// The node table, written under a temporary name beside its place.
-struct node_table_output {
-  std::filesystem::path path;
-  std::optional<output_set> outputs;
-
-  void write(const bim_table& bim, const network_parts& parts, const gene_annotation& annotation) {
-    const std::filesystem::path parent = path.parent_path();
-    outputs.emplace(parent.empty() ? "." : parent.string());
-    const std::string name = path.filename().string();
-    const std::string full = outputs->path_of(name.c_str());
-    block_writer out(outputs->create(name.c_str()), full.c_str());
-    write_node_table(out, bim, parts.in_network(), annotation.genes);
-    out.flush();
-  }
-};
+void write_nodes(staged_outputs& outputs, const std::string& path, const bim_table& bim, const network_parts& parts,
+                 const gene_annotation& annotation) {
+  std::FILE* file = outputs.create(path);
+  block_writer out(file, path.c_str());
+  write_node_table(out, bim, parts.in_network(), annotation.genes);
+  out.flush();
+  outputs.close(file);
+}
 
 prepared_counts prepare(const prepare_options& options) {
+  staged_outputs outputs; // from here on, a signal prints one line
+  check_node_table_path(options);
   const annotation_format format = annotation_format_of(options.gene_file);
   pair_filter filter;
   filter.chromosome = options.chromosome;
@@ -119,14 +116,13 @@ prepared_counts prepare(const prepare_options& options) {
   const std::string gene_list = gene_list_of(annotation);
 
   prepared_counts counts;
-  network_parts parts(bim, gene_list, options.output_dir, options.split, ld.name());
+  network_parts parts(bim, gene_list, outputs, options.output_dir, options.split, ld.name());
   counts.pairs = read_ld_pairs(ld, ld.name(), filter, bim, bim_input.name(), parts);
   if (counts.pairs.kept == 0) no_pair_kept(counts.pairs, ld.name(), options.chromosome, options, region_description);
   parts.close();
-  node_table_output nodes{options.node_table, {}};
-  if (!options.node_table.empty()) nodes.write(bim, parts, annotation);
+  if (!options.node_table.empty()) write_nodes(outputs, options.node_table, bim, parts, annotation);
   counts.parts = parts.finish();
-  if (nodes.outputs) nodes.outputs->commit();
+  counts.removed = outputs.commit();
   counts.snps = parts.snp_count();
   counts.genes = annotation.genes.size();
   counts.annotation = annotation.skipped;
@@ -143,6 +139,9 @@ void print_summary(const prepared_counts& counts, bool split) {
                pairs.value_column.c_str(), pairs.negative, counts.snps, counts.genes,
                counts.annotation.other_chromosome, counts.annotation.not_gene);
   if (split) std::fprintf(stderr, "; parts: %d", counts.parts);
+  for (const std::string& path : counts.removed) {
+    std::fprintf(stderr, "; removed the earlier %s, made from the replaced inputs", path.c_str());
+  }
   std::fputc('\n', stderr);
 }
 

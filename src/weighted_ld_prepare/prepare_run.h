@@ -1,5 +1,6 @@
-// The whole preparation: the three inputs read in turn, the three outputs
-// written under temporary names and put in place together.
+// The whole preparation: the three inputs read in turn, the outputs (the
+// set or the --split parts, and the node table) written under temporary
+// names and put in place together.
 #pragma once
 
 #include "options.h"

@@ -9,14 +9,10 @@
 #include <zlib.h>
 
 #include "network_parts.h"
+#include "prepare_test_support.h"
 #include "test_support.h"
 
 namespace {
-
-std::string prepare_program() {
-  const char* under = std::getenv("WEIGHTED_LD_UNDER");
-  return (under != nullptr && *under != '\0' ? std::string(under) + " " : "") + PREPARE_PROGRAM;
-}
 
 const char* const ld_text =
     " CHR_A         BP_A        SNP_A  CHR_B         BP_B        SNP_B           R2 \n"
@@ -208,6 +204,7 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
       EXPECT_EQ(read_file(dir / output), earlier) << c.name << ": " << output;
       EXPECT_FALSE(std::filesystem::exists(dir / (std::string(output) + ".partial"))) << c.name;
     }
+    EXPECT_FALSE(holds_run_folder(dir.path())) << c.name;
   }
 }
 
@@ -285,11 +282,7 @@ TEST_F(PrepareProgramTest, NodeTableListsTheNetworksSnpsWithTheirGenes) {
 }
 
 TEST_F(PrepareProgramTest, MoreThan2000SnpsNeedSplit) {
-  std::string bim, ld = " CHR_A BP_A SNP_A CHR_B BP_B SNP_B R2\n";
-  for (int i = 0; i < 2500; ++i) {
-    bim += "9 s" + std::to_string(i) + " 0 " + std::to_string(1000 + i) + " A G\n";
-    if (i > 0) ld += "9 1 s" + std::to_string(i - 1) + " 9 2 s" + std::to_string(i) + " 0.5\n";
-  }
+  auto [bim, ld] = chain_of_snps(2500);
   write_file(dir / "big.bim", bim);
   write_file(dir / "big.ld", ld);
   const std::string arguments = "--bim big.bim --ld big.ld --genes genes.gtf --chromosome 9";
@@ -378,6 +371,7 @@ TEST_F(PrepareProgramTest, AFailedRenameLeavesTheEarlierSetWhole) {
         EXPECT_FALSE(std::filesystem::exists(dir / (std::string(output) + ending))) << blocked << ": " << output;
       }
     }
+    EXPECT_FALSE(holds_run_folder(dir.path())) << blocked;
   }
 }
 
@@ -390,14 +384,16 @@ TEST_F(PrepareProgramTest, AFileSizeLimitIsAWriteErrorThatLeavesNoTemporaryFile)
     EXPECT_FALSE(std::filesystem::exists(dir / output)) << output;
     EXPECT_FALSE(std::filesystem::exists(dir / (std::string(output) + ".partial"))) << output;
   }
+  EXPECT_FALSE(holds_run_folder(dir.path()));
 }
 
 namespace {
 
 // Runs the program on the LD pairs of pairs.ld fed through a pipe that then
-// stays open, and stops it by signal once a file matching partial_glob
-// exists: with its temporary files open, waiting for more pairs. pairs.ld
-// must hold more than a read block. Prints "status N" on stdout.
+// stays open, and stops it by signal once a file matching partial_glob (in
+// the run's folder of new files) exists: with its temporary files open,
+// waiting for more pairs. pairs.ld must hold more than a read block. Prints
+// "status N" on stdout.
 run_result interrupt(const temp_dir& dir, const char* signal, const std::string& arguments,
                      const std::string& partial_glob) {
   std::filesystem::remove(dir / "a.ld");
@@ -437,34 +433,30 @@ TEST_F(PrepareProgramTest, ASignalRemovesTheTemporaryFilesAndEndsTheRunByTheSign
     write_file(dir / "pairs.ld", repeated_pairs(20000));
     const std::string output_dir = c.output_dir;
     expect_interrupted(interrupt(dir, c.signal, standard_arguments() + " --output-dir " + output_dir,
-                                 output_dir + "/*.partial"),
+                                 output_dir + "/.weighted_ld_prepare.*/chr9_LD_unweighted.txt"),
                        c.signal, c.status);
     EXPECT_FALSE(std::filesystem::exists(dir / "new")) << c.signal;
     for (const char* output : outputs) {
       EXPECT_EQ(read_file(dir / output), earlier) << c.signal << ": " << output;
       EXPECT_FALSE(std::filesystem::exists(dir / (std::string(output) + ".partial"))) << c.signal << ": " << output;
     }
+    EXPECT_FALSE(holds_run_folder(dir.path())) << c.signal;
   }
 }
 
 // With --split, a finished part waits in a hidden directory until the last
 // one is done: a signal removes it, the part being written, and the
-// directory the run made.
+// directory the run made with its parents.
 TEST_F(PrepareProgramTest, ASignalRemovesTheFinishedSplitPartsToo) {
-  std::string bim, ld = " CHR_A BP_A SNP_A CHR_B BP_B SNP_B R2\n";
-  for (int i = 0; i < 2500; ++i) {
-    bim += "9 s" + std::to_string(i) + " 0 " + std::to_string(1000 + i) + " A G\n";
-    if (i > 0) ld += "9 1 s" + std::to_string(i - 1) + " 9 2 s" + std::to_string(i) + " 0.5\n";
-  }
+  auto [bim, ld] = chain_of_snps(2500);
   while (ld.size() < 400 * 1024) ld += "9 1 s2498 9 2 s2499 0.5\n";
   write_file(dir / "big.bim", bim);
   write_file(dir / "pairs.ld", ld);
   expect_interrupted(interrupt(dir, "TERM", "--bim big.bim --ld a.ld --genes genes.gtf --chromosome 9 --split "
                                             "--output-dir parts/new",
-                               "parts/new/.part-2.partial/*.partial"),
+                               "parts/new/.weighted_ld_prepare.*/part-2/*"),
                      "TERM", 143);
-  EXPECT_TRUE(std::filesystem::exists(dir / "parts"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "parts/new"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "parts"));
 }
 
 namespace {

@@ -1,0 +1,70 @@
+#include "node_table_path.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "conversion_error.h"
+#include "weighted_ld_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void refuse(const prepare_options& options, const std::string& what) {
+  throw conversion_error(exit_io_failure,
+                         located_message(options.node_table.c_str(), 0, "--node-table " + what + "; nothing written"));
+}
+
+// Device and inode, where both exist.
+bool same_file(const fs::path& a, const fs::path& b) {
+  std::error_code unknown;
+  return fs::equivalent(a, b, unknown);
+}
+
+// Absolute, without links, . or .., as far as the path exists; no
+// trailing separator.
+fs::path resolved(const fs::path& path) {
+  std::error_code ignored;
+  fs::path full = fs::weakly_canonical(fs::absolute(path, ignored), ignored);
+  return full.has_filename() ? full : full.parent_path();
+}
+
+// A path that does not exist yet is the same as another when it resolves
+// to it.
+bool same_place(const fs::path& a, const fs::path& b) { return same_file(a, b) || resolved(a) == resolved(b); }
+
+// Whether path lies in a part of --split in directory: in a folder part-*
+// there, or below one.
+bool in_part(const fs::path& path, const fs::path& directory) {
+  const fs::path folder = resolved(path).parent_path();
+  const fs::path top = resolved(directory);
+  const auto [in_top, in_folder] = std::mismatch(top.begin(), top.end(), folder.begin(), folder.end());
+  return in_top == top.end() && in_folder != folder.end() && in_folder->string().rfind("part-", 0) == 0;
+}
+
+} // namespace
+
+void check_node_table_path(const prepare_options& options) {
+  if (options.node_table.empty()) return;
+  const fs::path table = options.node_table;
+  for (const auto& [option, input] : {std::pair{"--bim", &options.bim_file}, std::pair{"--ld", &options.ld_file},
+                                      std::pair{"--genes", &options.gene_file}}) {
+    if (same_file(table, *input)) refuse(options, std::string("is the same file as ") + option + " " + *input);
+  }
+  if (options.split) {
+    if (in_part(table, options.output_dir)) {
+      refuse(options, "is inside a part of the --split directory " + options.output_dir);
+    }
+    return;
+  }
+  for (const auto& [name, what] : {std::pair{snp_list_file_name, "the SNP list of"},
+                                   std::pair{ld_pair_file_name, "the LD pair list of"},
+                                   std::pair{gene_list_file_name, "the gene list of"},
+                                   std::pair{weighted_ld_file_name, "weighted_ld's output beside"}}) {
+    if (same_place(table, fs::path(options.output_dir) / name)) {
+      refuse(options, std::string("names ") + what + " the set written into " + options.output_dir);
+    }
+  }
+}
