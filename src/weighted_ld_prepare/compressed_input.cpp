@@ -186,13 +186,16 @@ private:
     const std::size_t result = ZSTD_decompressStream(context_, &output, &input);
     in.consume(input.pos);
     made = output.pos;
-    if (ZSTD_getErrorCode(result) == ZSTD_error_frameParameter_windowTooLarge) refuse_window(in);
+    if (ZSTD_getErrorCode(result) == ZSTD_error_frameParameter_windowTooLarge && window_size_ > 0 &&
+        window_size_ <= std::uint64_t{1} << 31) {
+      refuse_window(in);
+    }
     if (ZSTD_isError(result)) broken(in, ZSTD_getErrorName(result));
     return result == 0;
   }
 
   // A frame written with a window larger than the decoder allows (zstd
-  // --long=28 and above): not broken, but refused, as zstd -d refuses it.
+  // --long=28 to 31): not broken, but refused, as zstd -d refuses it.
   [[noreturn]] void refuse_window(const stored_bytes& in) const {
     int log = 10;
     while (log < 63 && (std::uint64_t{1} << log) < window_size_) ++log;

@@ -37,8 +37,7 @@ void put_text(const line_reader& reader, std::string& line, std::string_view tex
     reader.fail(std::string(what) + " is longer than " + std::to_string(max_gene_text) +
                 " bytes: " + quoted(text.data(), text.size()));
   }
-  const std::string problem = byte_order_mark_problem(text, what);
-  if (!problem.empty()) reader.fail(problem);
+  if (starts_with_byte_order_mark(text)) reader.fail(byte_order_mark_problem(text, what));
   if (text.empty()) text = ".";
   for (const char c : text) line += (c == ' ' || c == '\t' || c == '\v' || c == '\f') ? '_' : c;
   line += ' ';
@@ -159,8 +158,9 @@ struct gene_reader {
     return false;
   }
 
+  // Adds a gene; the whats name its text fields' sources for messages.
   void add(std::string_view id, const char* id_what, std::string_view name, std::string_view type,
-           std::int32_t start, std::int32_t end) {
+           const char* type_what, std::int32_t start, std::int32_t end) {
     if (annotation.genes.size() == max_genes) {
       reader.fail("more than " + std::to_string(max_genes) +
                   " genes on the chromosome, more than weighted_ld's gene table holds");
@@ -168,7 +168,7 @@ struct gene_reader {
     gene added{start, end, std::string(id), std::string(name), {}};
     put_text(reader, added.list_line, id, id_what);
     put_text(reader, added.list_line, name, "gene_name");
-    put_text(reader, added.list_line, type, "gene_type");
+    put_text(reader, added.list_line, type, type_what);
     added.list_line.append(std::to_string(start)).append(" ").append(std::to_string(end)).append("\n");
     annotation.genes.push_back(std::move(added));
   }
@@ -192,7 +192,7 @@ struct gene_reader {
     const std::string_view biotype = gtf_attribute(fields[8], "gene_biotype");
     if (!keeps_type(type, biotype)) return;
     add(gtf_attribute(fields[8], "gene_id"), "gene_id", gtf_attribute(fields[8], "gene_name"),
-        type.empty() ? biotype : type, start, end);
+        type.empty() ? biotype : type, type.empty() ? "gene_biotype" : "gene_type", start, end);
   }
 
   void read_bed_record(std::string_view line) {
@@ -207,7 +207,7 @@ struct gene_reader {
     if (start < 0 || start == INT32_MAX) {
       reader.fail("BED start is outside 0 to 2147483646: " + quoted(fields[1].data(), fields[1].size()));
     }
-    add(fields.size() > 3 ? fields[3] : ".", "BED name", ".", ".", start + 1, end);
+    add(fields.size() > 3 ? fields[3] : ".", "BED name", ".", ".", "", start + 1, end);
   }
 
   static bool is_bed_comment(std::string_view line) {
@@ -229,8 +229,8 @@ std::string no_gene_message(const gene_reader& genes, annotation_format format, 
            (annotation.skipped.other_type == 1 ? " gene has type " : " genes have types ") +
            annotation.types_seen.text();
   }
-  if (!annotation.chromosomes_seen.empty()) return what + "; the annotation has chromosomes " + annotation.chromosomes_seen.text();
-  return what + "; the annotation holds no gene record";
+  if (annotation.chromosomes_seen.empty()) return what + "; the annotation holds no gene record";
+  return what + "; the annotation has chromosomes " + annotation.chromosomes_seen.text();
 }
 
 } // namespace

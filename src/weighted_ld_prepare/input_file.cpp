@@ -124,7 +124,8 @@ void input_file::refuse_unread_formats(const char* start, std::size_t size) cons
   if (size >= 2 && start[0] == 0x6c && start[1] == 0x1b) {
     refuse(std::string("this is PLINK's binary genotype file (.bed)") + what_to_give(role_));
   }
-  const std::string outer = compression_ == compression::none ? "" : std::string(name_of(compression_)) + " data that holds ";
+  const std::string outer =
+      compression_ == compression::none ? "" : std::string(name_of(compression_)) + " data that holds ";
   const compression inner = compression_of(reinterpret_cast<const unsigned char*>(start), size);
   if (compression_ != compression::none && inner != compression::none) {
     refuse("this is " + outer + name_of(inner) + " data, compressed twice; decompress it once (" +

@@ -177,8 +177,9 @@ void check_name(record_reader& reader, const bim_table& bim, const char* bim_nam
                 " is longer than 19 bytes, more than weighted_ld's SNP table holds; give the variants shorter "
                 "names " + renaming_advice);
   }
-  const std::string byte_order_mark = byte_order_mark_problem(name, "SNP name");
-  if (!byte_order_mark.empty()) reader.fail(byte_order_mark + "; give the variants other names " + renaming_advice);
+  if (starts_with_byte_order_mark(name)) {
+    reader.fail(byte_order_mark_problem(name, "SNP name") + "; give the variants other names " + renaming_advice);
+  }
   const std::int64_t second = bim.second_listing(snp);
   if (second != 0) {
     throw conversion_error(

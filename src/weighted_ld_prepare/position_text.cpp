@@ -12,7 +12,6 @@ std::string position_problem(std::string_view text, const char* what, std::int32
 }
 
 std::string byte_order_mark_problem(std::string_view name, const char* what) {
-  if (name.substr(0, 3) != "\xef\xbb\xbf") return "";
   return std::string(what) + " " + quoted(name.data(), name.size()) +
          " starts with the bytes of a UTF-8 byte-order mark (EF BB BF), which weighted_ld would drop from the "
          "start of its file";

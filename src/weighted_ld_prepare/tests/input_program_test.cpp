@@ -154,7 +154,8 @@ TEST_F(InputsProgramTest, AbsurdLinesStayWithinAMemoryLimit) {
        "printf '1 rs0 0 5 '; " + allele + "; printf ' G\\n'; cat b.bim", 0,
        "weighted_ld_prepare: pairs kept: 2; "},
       {"a 200 MB allele of a SNP of the chromosome", "a.bim",
-       "cat b.bim; printf '9 rs4 0 5 '; " + allele + "; printf ' G\\n'", 2, "weighted_ld_prepare: a.bim:4: out of memory"},
+       "cat b.bim; printf '9 rs4 0 5 '; " + allele + "; printf ' G\\n'", 2,
+       "weighted_ld_prepare: a.bim:4: out of memory"},
       {"100 genes of a 1 MB gene_id", "genes.gtf", gene_ids, 1,
        "weighted_ld_prepare: genes.gtf:1: gene_id is longer than 255 bytes: "
        "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx'..."},

@@ -204,6 +204,8 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
       {"zstd data of a large window", "a.ld", std::string("\x28\xb5\x2f\xfd\xa0\x00\xa3\xe1\x11\x00", 10), "", 1,
        "a.ld: zstd data written with a window of 287 MiB (as zstd --long=29 writes), more than the 128 MiB this "
        "program decompresses with; decompress it first with zstd -d --long=29"},
+      {"zstd data of a window no zstd writes", "a.ld", std::string("\x28\xb5\x2f\xfd\x00\xf8\x00", 7), "", 1,
+       "a.ld: broken zstd data: Frame requires too much memory for decoding"},
       {"missing input", nullptr, "", "--bim b.bim --ld a.ld --genes genes.gtf --chromosome 9", 2,
        "b.bim: cannot open: No such file or directory"},
       {"input is a directory", nullptr, "", "--bim . --ld a.ld --genes genes.gtf --chromosome 9", 2,

@@ -222,7 +222,8 @@ TEST(LdTableTest, RejectsWhatWeightedLdCannotRead) {
   }
   // Names weighted_ld cannot read matter only in kept pairs.
   EXPECT_EQ(read_ld(plink_header + plink_row("1", "rs12345678901234567890", "1", "b", "0.5")).error, "");
-  EXPECT_EQ(read_ld(plink_header + plink_row("9", "\xef\xbb\xbfrs7", "9", "b", "0.5"), {"9", "", true, 200, 300, false, 0})
+  EXPECT_EQ(read_ld(plink_header + plink_row("9", "\xef\xbb\xbfrs7", "9", "b", "0.5"),
+                    {"9", "", true, 200, 300, false, 0})
                 .error,
             "");
   EXPECT_EQ(read_ld(plink_header + plink_row("9", "rs12345678901234567890", "9", "b", "0.5"),
@@ -253,7 +254,8 @@ TEST(LdTableTest, AdvisesAnotherBimOnlyWhenItListsNoSnpOfTheTable) {
        plink_header + plink_row("9", "rs404", "9", "rs405", "0.5") + "9 1 x 9 2 y\n" +
            plink_row("9", "a", "9", "b", "0.5"),
        missing + ", nor is any other SNP of the LD table through line 2" + advice},
-      {"none listed", plink_header + plink_row("9", "rs404", "9", "rs405", "0.5") + plink_row("9", "x", "9", "y", "0.5"),
+      {"none listed",
+       plink_header + plink_row("9", "rs404", "9", "rs405", "0.5") + plink_row("9", "x", "9", "y", "0.5"),
        missing + ", nor is any other SNP of the LD table" + advice},
       {"none listed in the pairs looked at", many_unlisted + plink_row("9", "a", "9", "b", "0.5"),
        missing + ", nor is any other SNP of the LD table through line 1002" + advice},
@@ -577,8 +579,10 @@ TEST(GeneAnnotationTest, RejectsBrokenRecords) {
       // A CR that ends no line would hide the record's chromosome or split a field.
       {"chr9\t0\t5\tA\n\rchr9\t0\t5\tB\n", annotation_format::bed,
        "x:2: carriage return inside a line (only LF and CR LF line ends are read)"},
-      {"\rchr9\tx\tgene\t1\t2\t.\t+\t.\tgene_id \"a\";\n", annotation_format::gtf, "x:1: carriage return inside a line"},
-      {"chr9\tx\tgene\t1\t2\t.\t+\t.\tgene_id \"a\r\";\n", annotation_format::gtf, "x:1: carriage return inside a line"},
+      {"\rchr9\tx\tgene\t1\t2\t.\t+\t.\tgene_id \"a\";\n", annotation_format::gtf,
+       "x:1: carriage return inside a line"},
+      {"chr9\tx\tgene\t1\t2\t.\t+\t.\tgene_id \"a\r\";\n", annotation_format::gtf,
+       "x:1: carriage return inside a line"},
       {"chr9\t0\t5\tA\r\r\n", annotation_format::bed, "x:1: carriage return inside a line"},
       {std::string("chr9\t0\t5\tA\0\n", 12), annotation_format::bed, "x:1: NUL byte in the input"},
       // What weighted_ld would read back otherwise, or what is too long to hold.
@@ -708,7 +712,8 @@ TEST(GeneAnnotationTest, FormatComesFromTheExtension) {
   EXPECT_EQ(annotation_format_of("genes.bed"), annotation_format::bed);
   EXPECT_EQ(annotation_format_of("genes.bed.gz"), annotation_format::bed);
   EXPECT_EQ(annotation_format_of("genes.gtf.zst"), annotation_format::gtf);
-  for (const char* name : {"genes.gff3", "genes.txt", "gtf", "genes.gz", "genes.zst", "genes.gtf.zst.gz", "/dev/fd/63"}) {
+  for (const char* name :
+       {"genes.gff3", "genes.txt", "gtf", "genes.gz", "genes.zst", "genes.gtf.zst.gz", "/dev/fd/63"}) {
     EXPECT_EQ(annotation_format_of(name), annotation_format::by_content) << name;
   }
 }
