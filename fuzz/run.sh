@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs them.
+# Builds the libFuzzer targets with clang and runs them: the converter's
+# (snp_list, gene_list, ld_pairs, conversion) and the companion's
+# (prepare_ld_table, prepare_snp_table, prepare_annotation, prepare_input).
+# Fuzzing takes SECONDS for each of the eight targets.
 #
 #   fuzz/run.sh [SECONDS]    fuzz each target for SECONDS (default 60), starting
 #                            from its committed corpus fuzz/corpus/TARGET; new
@@ -17,7 +20,8 @@ cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE
   -DWEIGHTED_LD_FUZZ=ON -DWEIGHTED_LD_TESTS=OFF >/dev/null
 cmake --build "$build" -j2 >/dev/null
 
-for target in snp_list gene_list ld_pairs conversion; do
+for target in snp_list gene_list ld_pairs conversion \
+  prepare_ld_table prepare_snp_table prepare_annotation prepare_input; do
   fuzzer=$build/fuzz/${target}_fuzzer
   corpus=$root/fuzz/corpus/$target
   if [ "${1:-}" = --replay ]; then

@@ -7,6 +7,10 @@ std::string located_message(const char* file_name, std::int64_t line_number,
   return message + ": " + what;
 }
 
+conversion_error out_of_memory(const char* file_name, std::int64_t line_number) {
+  return conversion_error(exit_io_failure, located_message(file_name, line_number, "out of memory"));
+}
+
 std::string quoted(const char* text, std::size_t length) {
   constexpr std::size_t shown = 40;
   std::string out = "'";

@@ -25,6 +25,10 @@ private:
 std::string located_message(const char* file_name, std::int64_t line_number,
                             const std::string& what);
 
+// The error for memory that ran out while file_name was read at
+// line_number (0: at no line): an I/O failure, as the system refused it.
+conversion_error out_of_memory(const char* file_name, std::int64_t line_number);
+
 // Input text quoted for a one-line message: non-printable bytes escaped,
 // long text shortened.
 std::string quoted(const char* text, std::size_t length);

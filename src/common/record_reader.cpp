@@ -53,9 +53,9 @@ record_reader::record_reader(byte_source& source, const char* file_name, int fie
 
 record_reader::~record_reader() { input_block_in_use = false; }
 
-void record_reader::fail(const std::string& what) const {
+void record_reader::fail_at(std::int64_t line, const std::string& what) const {
   if (source_ != nullptr) source_->check_rest();
-  throw conversion_error(exit_bad_input, located_message(file_name_, record_line_, what));
+  throw conversion_error(exit_bad_input, located_message(file_name_, line, what));
 }
 
 // The block always ends in a NUL, so scans stop at the end of the data
@@ -135,9 +135,16 @@ void record_reader::start_field() {
 }
 
 std::string_view record_reader::read_field_slow(std::size_t max_length, const char* too_long_what) {
+  bool cut = false;
+  const std::string_view field = read_cut_field(max_length, cut);
+  if (cut) note_too_long(field, max_length, too_long_what);
+  return field;
+}
+
+std::string_view record_reader::read_cut_field(std::size_t max_length, bool& cut) {
   start_field();
   std::size_t length = 0;
-  bool too_long = false;
+  cut = false;
   do {
     const char* start = pos_;
     while (class_of(*pos_) == field_byte) ++pos_;
@@ -145,9 +152,8 @@ std::string_view record_reader::read_field_slow(std::size_t max_length, const ch
     const std::size_t kept = std::min(n, max_length - length);
     std::memcpy(long_field + length, start, kept);
     length += kept;
-    too_long |= kept < n;
+    cut |= kept < n;
   } while (pos_ == end_ && refill());
-  if (too_long) note_too_long({long_field, length}, max_length, too_long_what);
   return {long_field, length};
 }
 

@@ -128,6 +128,10 @@ public:
   void skip_field();
   // Copies the next field of the record into text, however long it is.
   void read_whole_field(std::string& text);
+  // The next field of the record cut to its first max_length bytes (at
+  // most max_field_length), valid until the next call on the reader; cut
+  // tells whether it was longer. The rest is passed over, never held.
+  std::string_view read_cut_field(std::size_t max_length, bool& cut);
 
   // For a file whose header gives the field count: true while the current
   // record has another field; then expect_fields sets the count.
@@ -174,7 +178,9 @@ public:
   static constexpr const char* nul_byte_message = "NUL byte in the input";
 
   // Throws a bad-input conversion_error located at the current record.
-  [[noreturn]] void fail(const std::string& what) const;
+  [[noreturn]] void fail(const std::string& what) const { fail_at(record_line_, what); }
+  // The same, located at an earlier record's line.
+  [[noreturn]] void fail_at(std::int64_t line, const std::string& what) const;
   // The line number of the current record.
   auto record_line() const { return record_line_; }
 

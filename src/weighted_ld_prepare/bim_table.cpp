@@ -1,5 +1,7 @@
 #include "bim_table.h"
 
+#include <new>
+
 #include "chromosome_name.h"
 #include "conversion_error.h"
 #include "numbers.h"
@@ -78,9 +80,9 @@ void skip_rest_of_line(record_reader& reader) {
 // The columns of a .pvar's header line, from its second field on.
 variant_columns read_pvar_header(record_reader& reader) {
   variant_columns columns{0, -1, -1, -1, -1, ".pvar's POS column"};
-  std::string name;
   for (int column = 1; reader.has_field(); ++column) {
-    reader.read_whole_field(name);
+    bool cut;
+    const std::string_view name = reader.read_cut_field(record_reader::max_field_length, cut);
     for (const auto& [wanted, slot] : {std::pair{"ID", &columns.name}, std::pair{"POS", &columns.position},
                                        std::pair{"REF", &columns.allele_1}, std::pair{"ALT", &columns.allele_2}}) {
       if (name != wanted) continue;
@@ -98,13 +100,61 @@ variant_columns read_pvar_header(record_reader& reader) {
   return columns;
 }
 
-} // namespace
+// An LD table given as --bim: its header line names the pair's columns.
+bool is_ld_table_header(std::string_view first_field) {
+  return first_field == "CHR_A" || first_field == "#CHROM_A";
+}
 
-bim_table read_bim(byte_source& bim, const char* bim_name, std::string_view chromosome) {
-  record_reader reader(bim, bim_name, 0);
-  chromosome_filter on_chromosome(chromosome);
-  bim_table table;
+// The fields of a record that the SNP list needs. The alleles of the
+// chromosome's SNPs are held whatever their length, as the SNP list holds
+// them; a name longer than record_reader::max_field_length is not held.
+struct variant_fields {
   std::string name, allele_1, allele_2;
+  bool name_too_long = false;
+  std::int32_t position = 0;
+
+  void read(record_reader& reader, const variant_columns& columns, bool keep) {
+    for (int field = 1; field < columns.count; ++field) {
+      if (field == columns.name) {
+        name.assign(reader.read_cut_field(record_reader::max_field_length, name_too_long));
+      } else if (field == columns.position) {
+        read_position(reader, columns, keep);
+      } else if (field == columns.allele_1) {
+        read_allele(reader, allele_1, keep);
+      } else if (field == columns.allele_2) {
+        read_allele(reader, allele_2, keep);
+      } else {
+        reader.skip_field();
+      }
+    }
+  }
+
+  // Another chromosome's alleles, read for the test of a .fam, are cut.
+  static void read_allele(record_reader& reader, std::string& allele, bool keep) {
+    bool cut;
+    if (keep) {
+      reader.read_whole_field(allele);
+    } else {
+      allele.assign(reader.read_cut_field(record_reader::max_field_length, cut));
+    }
+  }
+
+  void read_position(record_reader& reader, const variant_columns& columns, bool keep) {
+    bool cut;
+    const std::string_view text = reader.read_cut_field(record_reader::max_field_length, cut);
+    if (!keep) return;
+    std::string problem = position_problem(text, "position", position);
+    if (cut) problem = "position is longer than " + std::to_string(record_reader::max_field_length) + " bytes";
+    if (!problem.empty()) {
+      reader.note_problem(problem + "; weighted_ld reads positions as signed 32-bit integers: check the " +
+                          columns.position_column);
+    }
+  }
+};
+
+void read_variants(record_reader& reader, std::string_view chromosome, bim_table& table) {
+  chromosome_filter on_chromosome(chromosome);
+  variant_fields variant;
   variant_columns columns;
   bool first = true;
   bool before_data = true; // where ## meta lines and a #CHROM header may come
@@ -116,6 +166,10 @@ bim_table read_bim(byte_source& bim, const char* bim_name, std::string_view chro
         continue;
       }
       before_data = false;
+      if (is_ld_table_header(chromosome_text)) {
+        reader.fail("this is the header of PLINK's LD table, not a variant list; --bim takes the .bim (or PLINK 2's "
+                    ".pvar), and the LD table goes to --ld");
+      }
       if (chromosome_text == "#CHROM") {
         columns = read_pvar_header(reader);
         continue;
@@ -129,35 +183,31 @@ bim_table read_bim(byte_source& bim, const char* bim_name, std::string_view chro
       reader.end_record();
       continue;
     }
-    std::int32_t position = 0;
-    for (int field = 1; field < columns.count; ++field) {
-      if (field == columns.name) {
-        reader.read_whole_field(name);
-      } else if (field == columns.position) {
-        const std::string_view position_text = reader.read_field(record_reader::max_field_length, "position");
-        const std::string problem = position_problem(position_text, "position", position);
-        if (keep && !problem.empty()) {
-          reader.note_problem(problem + "; weighted_ld reads positions as signed 32-bit integers: check the " +
-                              columns.position_column);
-        }
-      } else if (field == columns.allele_1) {
-        reader.read_whole_field(allele_1);
-      } else if (field == columns.allele_2) {
-        reader.read_whole_field(allele_2);
-      } else {
-        reader.skip_field();
-      }
-    }
+    variant.read(reader, columns, keep);
     reader.end_record();
-    if (first) table.starts_like_fam = is_number(allele_1) && is_number(allele_2);
+    if (first) table.starts_like_fam = is_number(variant.allele_1) && is_number(variant.allele_2);
     first = false;
-    if (keep) table.add(name, position, allele_1, allele_2, reader.record_line());
+    if (keep && !variant.name_too_long) {
+      table.add(variant.name, variant.position, variant.allele_1, variant.allele_2, reader.record_line());
+    }
+  }
+}
+
+} // namespace
+
+bim_table read_bim(byte_source& bim, const char* bim_name, std::string_view chromosome) {
+  record_reader reader(bim, bim_name, 0);
+  bim_table table;
+  try {
+    read_variants(reader, chromosome, table);
+  } catch (const std::bad_alloc&) {
+    throw out_of_memory(bim_name, reader.record_line());
   }
   return table;
 }
 
 std::string missing_snp_message(const bim_table& table, const char* bim_name, std::string_view chromosome,
-                                std::string_view name, bool found_any) {
+                                std::string_view name, const std::string& unlisted) {
   std::string message = "SNP " + quoted(name.data(), name.size()) + " is not listed in " + bim_name;
   if (table.size() == 0) {
     message += ", which lists no variant on chromosome " + std::string(chromosome);
@@ -170,8 +220,8 @@ std::string missing_snp_message(const bim_table& table, const char* bim_name, st
     return message;
   }
   message += " on the chromosome";
-  if (!found_any) {
-    message += ", nor is any SNP of the LD table before it: give the .bim of the fileset the LD table was computed on";
+  if (!unlisted.empty()) {
+    message += ", nor is any other SNP of " + unlisted + ": give the .bim of the fileset the LD table was computed on";
   }
   return message;
 }

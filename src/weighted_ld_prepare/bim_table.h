@@ -54,11 +54,14 @@ private:
 
 // Reads the SNPs of the chromosome from a .bim, or from a .pvar: ## meta
 // lines, then a #CHROM header line that names the columns (a .pvar without
-// one is in .bim column order). Throws conversion_error on bad input.
+// one is in .bim column order). A name longer than
+// record_reader::max_field_length is not held: no LD table names it.
+// Throws conversion_error on bad input.
 bim_table read_bim(byte_source& bim, const char* bim_name, std::string_view chromosome);
 
 // The message for a SNP of a kept pair that the .bim lacks, with what the
-// .bim held when it is likely the wrong file: found_any tells whether any
-// earlier SNP of the LD table was found.
+// .bim held when it is likely the wrong file: unlisted names the part of
+// the LD table none of whose SNPs the .bim lists ("the LD table"), or is ""
+// when the .bim lists one.
 std::string missing_snp_message(const bim_table& table, const char* bim_name, std::string_view chromosome,
-                                std::string_view name, bool found_any);
+                                std::string_view name, const std::string& unlisted);

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 #include <zlib.h>
 #ifdef WEIGHTED_LD_PREPARE_ZSTD
 #include <zstd.h>
+#include <zstd_errors.h>
 #endif
 
 #include "conversion_error.h"
@@ -61,6 +63,31 @@ bool starts_skippable_frame(const unsigned char* start, std::size_t size) {
   return size >= 4 && (start[0] & 0xf0) == 0x50 && start[1] == 0x2a && start[2] == 0x4d && start[3] == 0x18;
 }
 
+#ifdef WEIGHTED_LD_PREPARE_ZSTD
+// The magic number, the frame header descriptor, the window descriptor and
+// the dictionary ID and content size that may stand between them.
+constexpr std::size_t zstd_frame_header_size = 18;
+
+// The window size a zstd frame header gives, or 0 when the bytes hold none.
+std::uint64_t zstd_window_size(const unsigned char* frame, std::size_t size) {
+  if (size < 6 || !starts_with(frame, size, zstd_magic, sizeof zstd_magic)) return 0;
+  const unsigned descriptor = frame[4];
+  if ((descriptor & 0x20) == 0) { // a window descriptor: exponent and eighths
+    const unsigned log = 10 + (frame[5] >> 3);
+    return (std::uint64_t{1} << log) + (std::uint64_t{1} << log) / 8 * (frame[5] & 7);
+  }
+  // A single segment: the window is the content size, after the dictionary ID.
+  constexpr std::size_t id_sizes[] = {0, 1, 2, 4};
+  constexpr std::size_t content_size_sizes[] = {1, 2, 4, 8};
+  const std::size_t at = 5 + id_sizes[descriptor & 3];
+  const std::size_t length = content_size_sizes[descriptor >> 6];
+  if (at + length > size) return 0;
+  std::uint64_t content_size = 0;
+  for (std::size_t i = length; i > 0; --i) content_size = content_size << 8 | frame[at + i - 1];
+  return content_size + (length == 2 ? 256 : 0);
+}
+#endif
+
 // The loop over members (gzip) or frames (zstd): after each one, the file
 // ends or the next one starts.
 class sequence_decoder : public decoder {
@@ -74,7 +101,7 @@ public:
         if (!starts_part(in.data(), held)) {
           in.fail(std::string("bytes after the end of the ") + format_ + " data are not " + format_ + " data");
         }
-        start_part();
+        start_part(in);
         inside_ = true;
       }
       const std::size_t held = in.peek(1);
@@ -89,7 +116,8 @@ public:
 protected:
   explicit sequence_decoder(const char* format) : format_(format) {}
   virtual bool starts_part(const unsigned char* start, std::size_t size) const = 0;
-  virtual void start_part() = 0;
+  // Called with in at the start of a member or frame.
+  virtual void start_part(stored_bytes& in) = 0;
   // Decodes what it can into out; true at the end of a member or frame.
   virtual bool step(stored_bytes& in, char* out, std::size_t size, std::size_t& made) = 0;
 
@@ -114,7 +142,7 @@ private:
   bool starts_part(const unsigned char* start, std::size_t size) const override {
     return starts_with(start, size, gzip_magic, sizeof gzip_magic);
   }
-  void start_part() override { inflateReset(&stream_); }
+  void start_part(stored_bytes&) override { inflateReset(&stream_); }
   bool step(stored_bytes& in, char* out, std::size_t size, std::size_t& made) override {
     const auto in_size = static_cast<uInt>(std::min<std::size_t>(in.available(), UINT_MAX));
     const auto out_size = static_cast<uInt>(std::min<std::size_t>(size, UINT_MAX));
@@ -140,6 +168,7 @@ class zstd_decoder : public sequence_decoder {
 public:
   zstd_decoder() : sequence_decoder("zstd"), context_(ZSTD_createDCtx()) {
     if (context_ == nullptr) throw std::bad_alloc();
+    ZSTD_DCtx_setParameter(context_, ZSTD_d_windowLogMax, window_log_max);
   }
   ~zstd_decoder() override { ZSTD_freeDCtx(context_); }
 
@@ -147,18 +176,41 @@ private:
   bool starts_part(const unsigned char* start, std::size_t size) const override {
     return starts_with(start, size, zstd_magic, sizeof zstd_magic) || starts_skippable_frame(start, size);
   }
-  void start_part() override { ZSTD_DCtx_reset(context_, ZSTD_reset_session_only); }
+  void start_part(stored_bytes& in) override {
+    ZSTD_DCtx_reset(context_, ZSTD_reset_session_only);
+    window_size_ = zstd_window_size(in.data(), in.peek(zstd_frame_header_size));
+  }
   bool step(stored_bytes& in, char* out, std::size_t size, std::size_t& made) override {
     ZSTD_inBuffer input{in.data(), in.available(), 0};
     ZSTD_outBuffer output{out, size, 0};
     const std::size_t result = ZSTD_decompressStream(context_, &output, &input);
     in.consume(input.pos);
     made = output.pos;
+    if (ZSTD_getErrorCode(result) == ZSTD_error_frameParameter_windowTooLarge && window_size_ > 0 &&
+        window_size_ <= std::uint64_t{1} << 31) {
+      refuse_window(in);
+    }
     if (ZSTD_isError(result)) broken(in, ZSTD_getErrorName(result));
     return result == 0;
   }
 
+  // A frame written with a window larger than the decoder allows (zstd
+  // --long=28 to 31): not broken, but refused, as zstd -d refuses it.
+  [[noreturn]] void refuse_window(const stored_bytes& in) const {
+    int log = 10;
+    while (log < 63 && (std::uint64_t{1} << log) < window_size_) ++log;
+    const std::string long_option = "--long=" + std::to_string(log);
+    in.fail("zstd data written with a window of " + std::to_string((window_size_ + (1 << 20) - 1) >> 20) +
+            " MiB (as zstd " + long_option + " writes), more than the " +
+            std::to_string(1 << (window_log_max - 20)) +
+            " MiB this program decompresses with; decompress it first with zstd -d " + long_option);
+  }
+
+  // zstd's own default: a window of at most 128 MiB, so that a frame cannot
+  // make the decoder allocate more.
+  static constexpr int window_log_max = 27;
   ZSTD_DCtx* context_;
+  std::uint64_t window_size_ = 0;
 };
 #endif
 

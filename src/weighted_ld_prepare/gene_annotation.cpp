@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "conversion_error.h"
 #include "line_reader.h"
 #include "lower_case.h"
+#include "numbers.h"
 #include "position_text.h"
 #include "weighted_ld_files.h"
 
@@ -28,40 +30,38 @@ std::int32_t read_bound(const line_reader& reader, std::string_view text, const 
 
 // weighted_ld splits its gene list at blanks and tabs, and reads the three
 // text fields only to throw them away: blanks inside become '_', an empty
-// field '.'.
-void put_text(std::string& line, std::string_view text) {
+// field '.'. A field that starts with a byte-order mark is refused, as
+// weighted_ld would drop the mark from its first line.
+void put_text(const line_reader& reader, std::string& line, std::string_view text, const char* what) {
+  if (text.size() > max_gene_text) {
+    reader.fail(std::string(what) + " is longer than " + std::to_string(max_gene_text) +
+                " bytes: " + quoted(text.data(), text.size()));
+  }
+  if (starts_with_byte_order_mark(text)) reader.fail(byte_order_mark_problem(text, what));
   if (text.empty()) text = ".";
-  for (const char c : text) line += (c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r') ? '_' : c;
+  for (const char c : text) line += (c == ' ' || c == '\t' || c == '\v' || c == '\f') ? '_' : c;
   line += ' ';
 }
 
-// The genes of the chromosome and what else the file held.
-struct gene_reader {
-  const line_reader& reader;
-  chromosome_filter on_chromosome;
-  gene_annotation annotation;
-  bool any_gene_feature = false;
+bool starts_with_word(std::string_view line, std::string_view word) {
+  return line.substr(0, word.size()) == word &&
+         (line.size() == word.size() || line[word.size()] == ' ' || line[word.size()] == '\t');
+}
 
-  // Whether the record is on the chromosome; notes its name when not.
-  bool keeps(std::string_view chromosome) {
-    if (on_chromosome(chromosome)) return true;
-    ++annotation.skipped.other_chromosome;
-    annotation.chromosomes_seen.note(chromosome);
-    return false;
-  }
+bool is_integer(std::string_view text) {
+  std::int32_t ignored;
+  return parse_position(text.data(), text.size(), ignored) != number_status::not_a_number;
+}
 
-  void add(std::string_view id, std::string_view name, std::string_view type, std::string_view start_text,
-           std::int32_t start, std::string_view end_text, std::int32_t end) {
-    if (annotation.genes.size() == max_genes) {
-      reader.fail("more than " + std::to_string(max_genes) +
-                  " genes on the chromosome, more than weighted_ld's gene table holds");
-    }
-    gene added{start, end, std::string(id), std::string(name), {}};
-    for (const std::string_view text : {id, name, type}) put_text(added.list_line, text);
-    added.list_line.append(start_text).append(" ").append(end_text).append("\n");
-    annotation.genes.push_back(std::move(added));
+// A BED line's columns: separated by tabs, or in a file without tabs by blanks.
+void split_bed_fields(std::string_view line, std::vector<std::string_view>& fields) {
+  if (line.find('\t') != std::string_view::npos) {
+    split_fields(line, "\t", fields);
+  } else {
+    split_fields(line, " ", fields);
+    fields.erase(std::remove(fields.begin(), fields.end(), std::string_view()), fields.end());
   }
-};
+}
 
 // The closing quote of the value that text starts with, past the quotes
 // escaped by a backslash; or the end of the text.
@@ -98,62 +98,139 @@ std::string_view gtf_attribute(std::string_view attributes, std::string_view key
   return {};
 }
 
-void read_gtf_genes(line_reader& reader, gene_reader& genes) {
+// The format of a file whose name does not tell it, from its first record:
+// a GTF record has 9 tab-separated fields, its bounds in the 4th and 5th
+// and its attributes as key "value" pairs; a BED record its bounds in the
+// 2nd and 3rd.
+annotation_format format_of_record(const line_reader& reader, std::string_view line) {
   std::vector<std::string_view> fields;
-  std::string_view line;
-  while (reader.next_line(line)) {
-    if (line.empty() || line[0] == '#') continue;
+  split_fields(line, "\t", fields);
+  if (fields.size() == 9 && is_integer(fields[3]) && is_integer(fields[4]) && !is_integer(fields[1])) {
+    const std::string_view attributes = fields[8].substr(0, fields[8].find_first_of(" \t;"));
+    if (attributes.find('=') != std::string_view::npos) {
+      reader.fail("this is a GFF3 record (key=value attributes), which is not read: give the annotation as a GTF "
+                  "(or a BED)");
+    }
+    return annotation_format::gtf;
+  }
+  split_bed_fields(line, fields);
+  if (fields.size() >= 3 && is_integer(fields[1]) && is_integer(fields[2])) return annotation_format::bed;
+  reader.fail("the annotation's name does not end in .gtf or .bed, and its first record is neither a GTF record "
+              "(9 tab-separated fields, start and end the 4th and 5th) nor a BED record (chromosome, start, end, "
+              "...)");
+}
+
+constexpr const char* gene_types_option = "--gene-types";
+
+[[noreturn]] void refuse_gene_types(const char* genes_name) {
+  throw conversion_error(exit_bad_input,
+                         located_message(genes_name, 0,
+                                         std::string("option ") + gene_types_option +
+                                             " selects a GTF's genes by gene_type or gene_biotype, and this "
+                                             "annotation is a BED file, which has no gene types"));
+}
+
+// The genes of the chromosome and what else the file held.
+struct gene_reader {
+  const line_reader& reader;
+  chromosome_filter on_chromosome;
+  const std::vector<std::string>& gene_types;
+  gene_annotation annotation;
+  bool any_gene_feature = false;
+  std::vector<std::string_view> fields;
+
+  // Whether the record is on the chromosome; notes its name when not.
+  bool keeps(std::string_view chromosome) {
+    if (on_chromosome(chromosome)) return true;
+    ++annotation.skipped.other_chromosome;
+    annotation.chromosomes_seen.note(chromosome);
+    return false;
+  }
+
+  // Whether gene_types lists the type (or, without gene_types, any).
+  bool keeps_type(std::string_view type, std::string_view biotype) {
+    if (gene_types.empty()) return true;
+    for (const std::string& wanted : gene_types) {
+      if (type == wanted || biotype == wanted) return true;
+    }
+    ++annotation.skipped.other_type;
+    annotation.types_seen.note(type.empty() ? biotype : type);
+    return false;
+  }
+
+  // Adds a gene; the whats name its text fields' sources for messages.
+  void add(std::string_view id, const char* id_what, std::string_view name, std::string_view type,
+           const char* type_what, std::int32_t start, std::int32_t end) {
+    if (annotation.genes.size() == max_genes) {
+      reader.fail("more than " + std::to_string(max_genes) +
+                  " genes on the chromosome, more than weighted_ld's gene table holds");
+    }
+    gene added{start, end, std::string(id), std::string(name), {}};
+    put_text(reader, added.list_line, id, id_what);
+    put_text(reader, added.list_line, name, "gene_name");
+    put_text(reader, added.list_line, type, type_what);
+    added.list_line.append(std::to_string(start)).append(" ").append(std::to_string(end)).append("\n");
+    annotation.genes.push_back(std::move(added));
+  }
+
+  void read_gtf_record(std::string_view line) {
+    if (line.empty() || line[0] == '#') return;
     split_fields(line, "\t", fields);
     if (fields.size() != 9) {
       reader.fail("expected 9 tab-separated fields, found " + std::to_string(fields.size()));
     }
-    genes.annotation.features_seen.note(fields[2]);
-    genes.any_gene_feature |= fields[2] == "gene";
-    if (!genes.keeps(fields[0])) continue;
+    annotation.features_seen.note(fields[2]);
+    any_gene_feature |= fields[2] == "gene";
+    if (!keeps(fields[0])) return;
     if (fields[2] != "gene") {
-      ++genes.annotation.skipped.not_gene;
-      continue;
+      ++annotation.skipped.not_gene;
+      return;
     }
     const std::int32_t start = read_bound(reader, fields[3], "gene start");
     const std::int32_t end = read_bound(reader, fields[4], "gene end");
-    std::string_view type = gtf_attribute(fields[8], "gene_type");
-    if (type.empty()) type = gtf_attribute(fields[8], "gene_biotype");
-    genes.add(gtf_attribute(fields[8], "gene_id"), gtf_attribute(fields[8], "gene_name"), type, fields[3], start,
-              fields[4], end);
+    const std::string_view type = gtf_attribute(fields[8], "gene_type");
+    const std::string_view biotype = gtf_attribute(fields[8], "gene_biotype");
+    if (!keeps_type(type, biotype)) return;
+    add(gtf_attribute(fields[8], "gene_id"), "gene_id", gtf_attribute(fields[8], "gene_name"),
+        type.empty() ? biotype : type, type.empty() ? "gene_biotype" : "gene_type", start, end);
   }
-}
 
-bool starts_with_word(std::string_view line, std::string_view word) {
-  return line.substr(0, word.size()) == word &&
-         (line.size() == word.size() || line[word.size()] == ' ' || line[word.size()] == '\t');
-}
-
-void read_bed_genes(line_reader& reader, gene_reader& genes) {
-  std::vector<std::string_view> fields;
-  std::string_view line;
-  while (reader.next_line(line)) {
-    if (line.find_first_not_of(" \t") == std::string_view::npos || line[0] == '#' ||
-        starts_with_word(line, "track") || starts_with_word(line, "browser")) {
-      continue;
-    }
-    // Columns are separated by tabs; a file without tabs by blanks.
-    if (line.find('\t') != std::string_view::npos) {
-      split_fields(line, "\t", fields);
-    } else {
-      split_fields(line, " ", fields);
-      fields.erase(std::remove(fields.begin(), fields.end(), std::string_view()), fields.end());
-    }
+  void read_bed_record(std::string_view line) {
+    if (is_bed_comment(line)) return;
+    split_bed_fields(line, fields);
     if (fields.size() < 3 || fields.size() > 12) {
       reader.fail("expected 3 to 12 BED columns, found " + std::to_string(fields.size()));
     }
-    if (!genes.keeps(fields[0])) continue;
+    if (!keeps(fields[0])) return;
     const std::int32_t start = read_bound(reader, fields[1], "BED start");
     const std::int32_t end = read_bound(reader, fields[2], "BED end");
     if (start < 0 || start == INT32_MAX) {
       reader.fail("BED start is outside 0 to 2147483646: " + quoted(fields[1].data(), fields[1].size()));
     }
-    genes.add(fields.size() > 3 ? fields[3] : ".", ".", ".", std::to_string(start + 1), start + 1, fields[2], end);
+    add(fields.size() > 3 ? fields[3] : ".", "BED name", ".", ".", "", start + 1, end);
   }
+
+  static bool is_bed_comment(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos || line[0] == '#' ||
+           starts_with_word(line, "track") || starts_with_word(line, "browser");
+  }
+};
+
+// Why the chromosome has no gene: what the file held instead.
+std::string no_gene_message(const gene_reader& genes, annotation_format format, std::string_view chromosome) {
+  const gene_annotation& annotation = genes.annotation;
+  if (format == annotation_format::gtf && !annotation.features_seen.empty() && !genes.any_gene_feature) {
+    return "no record with the feature 'gene' (features: " + annotation.features_seen.text() + ")";
+  }
+  std::string what = "no gene on chromosome " + std::string(chromosome);
+  if (annotation.skipped.other_type > 0) {
+    return what + " of the types " + quoted_names(genes.gene_types, genes.gene_types.size()) + " (" +
+           gene_types_option + "); its " + std::to_string(annotation.skipped.other_type) +
+           (annotation.skipped.other_type == 1 ? " gene has type " : " genes have types ") +
+           annotation.types_seen.text();
+  }
+  if (annotation.chromosomes_seen.empty()) return what + "; the annotation holds no gene record";
+  return what + "; the annotation has chromosomes " + annotation.chromosomes_seen.text();
 }
 
 } // namespace
@@ -168,34 +245,38 @@ annotation_format annotation_format_of(const std::string& path) {
   }
   if (ends_with_letters(name, ".gtf")) return annotation_format::gtf;
   if (ends_with_letters(name, ".bed")) return annotation_format::bed;
-  throw conversion_error(exit_bad_input,
-                         located_message(path.c_str(), 0,
-                                         "gene annotation of unknown format: the name must end in .gtf or .bed "
-                                         "(either one optionally followed by .gz or .zst)"));
+  return annotation_format::by_content;
 }
 
 gene_annotation read_genes(byte_source& source, const char* genes_name, annotation_format format,
-                           std::string_view chromosome) {
+                           std::string_view chromosome, const std::vector<std::string>& gene_types) {
   line_reader reader(source, genes_name);
-  gene_reader genes{reader, chromosome_filter(chromosome, true), {}, false};
-  if (format == annotation_format::gtf) {
-    read_gtf_genes(reader, genes);
-  } else {
-    read_bed_genes(reader, genes);
-  }
-  gene_annotation& annotation = genes.annotation;
-  if (annotation.genes.empty()) {
-    std::string what = "no gene on chromosome " + std::string(chromosome);
-    if (format == annotation_format::gtf && !annotation.features_seen.empty() && !genes.any_gene_feature) {
-      what = "no record with the feature 'gene' (features: " + annotation.features_seen.text() + ")";
-    } else if (!annotation.chromosomes_seen.empty()) {
-      what += "; the annotation has chromosomes " + annotation.chromosomes_seen.text();
-    } else {
-      what += "; the annotation holds no gene record";
+  gene_reader genes{reader, chromosome_filter(chromosome, true), gene_types, {}, false, {}};
+  const auto check_gene_types = [&] {
+    if (format == annotation_format::bed && !gene_types.empty()) refuse_gene_types(genes_name);
+  };
+  check_gene_types();
+  try {
+    std::string_view line;
+    while (reader.next_line(line)) {
+      if (format == annotation_format::by_content) {
+        if (gene_reader::is_bed_comment(line)) continue;
+        format = format_of_record(reader, line);
+        check_gene_types();
+      }
+      if (format == annotation_format::gtf) {
+        genes.read_gtf_record(line);
+      } else {
+        genes.read_bed_record(line);
+      }
     }
-    throw conversion_error(exit_bad_input, located_message(genes_name, 0, what));
+  } catch (const std::bad_alloc&) {
+    throw out_of_memory(genes_name, reader.line_number());
   }
-  return std::move(annotation);
+  if (genes.annotation.genes.empty()) {
+    throw conversion_error(exit_bad_input, located_message(genes_name, 0, no_gene_message(genes, format, chromosome)));
+  }
+  return std::move(genes.annotation);
 }
 
 std::string gene::label() const {

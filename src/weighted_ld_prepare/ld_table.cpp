@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "conversion_error.h"
 #include "lower_case.h"
 #include "numbers.h"
+#include "position_text.h"
 #include "weighted_ld_files.h"
 
 namespace {
@@ -52,13 +54,30 @@ bool is_bim_line(const std::vector<std::string>& names) {
 struct table_layout {
   const char* what;
   std::array<const char*, 4> pair_columns; // chromosome and SNP of A, then of B
+  std::array<const char*, 2> position_columns; // of A, then of B
   std::array<const char*, 4> statistics;
+  const char* value_examples; // for --value
 };
 constexpr table_layout plink1_layout{"PLINK's --r2 or --r table", {"CHR_A", "SNP_A", "CHR_B", "SNP_B"},
-                                     {"R2", "R", nullptr, nullptr}};
+                                     {"BP_A", "BP_B"}, {"R2", "R", nullptr, nullptr}, "R2, R or DP"};
 constexpr table_layout plink2_layout{"PLINK 2's --r2-unphased, --r2-phased, --r-unphased or --r-phased table",
-                                     {"#CHROM_A", "ID_A", "CHROM_B", "ID_B"},
-                                     {"UNPHASED_R2", "PHASED_R2", "UNPHASED_R", "PHASED_R"}};
+                                     {"#CHROM_A", "ID_A", "CHROM_B", "ID_B"}, {"POS_A", "POS_B"},
+                                     {"UNPHASED_R2", "PHASED_R2", "UNPHASED_R", "PHASED_R"},
+                                     "UNPHASED_R2, D or DPRIME"};
+
+// What a column of the pair's SNPs holds, or nullptr for any other column.
+const char* snp_column_contents(const table_layout& layout, std::string_view name) {
+  constexpr const char* pair_contents[] = {"the first SNP's chromosomes", "the first SNP's names",
+                                           "the second SNP's chromosomes", "the second SNP's names"};
+  constexpr const char* position_contents[] = {"the first SNP's positions", "the second SNP's positions"};
+  for (std::size_t i = 0; i < layout.pair_columns.size(); ++i) {
+    if (name == layout.pair_columns[i]) return pair_contents[i];
+  }
+  for (std::size_t i = 0; i < layout.position_columns.size(); ++i) {
+    if (name == layout.position_columns[i]) return position_contents[i];
+  }
+  return nullptr;
+}
 
 column_role role_of(const table_layout& layout, std::string_view name, const std::string& value_column) {
   constexpr column_role pair_roles[] = {column_role::chromosome_a, column_role::snp_a, column_role::chromosome_b,
@@ -112,11 +131,20 @@ ld_columns read_header(record_reader& reader, const char* ld_name, const std::st
     reader.fail("this looks like a .bim (chromosome, name, cM, position, alleles), not an LD table; "
                 "--ld takes the table that PLINK's --r2 writes, and the .bim goes to --bim");
   }
+  if (names.front() == "#CHROM" || names.front().compare(0, 2, "##") == 0) {
+    reader.fail("this looks like PLINK 2's .pvar (a variant list) or a VCF, not an LD table; --ld takes the table "
+                "that PLINK's --r2 or PLINK 2's --r2-unphased writes, and the .pvar goes to --bim");
+  }
   if (looks_numeric(names.front())) {
     reader.fail(std::string("a matrix (PLINK's square or triangle shapes) has no header and is not read; ") +
                 table_form_advice);
   }
   const table_layout& layout = names.front()[0] == '#' ? plink2_layout : plink1_layout;
+  const char* contents = snp_column_contents(layout, value_column);
+  if (contents != nullptr && std::find(names.begin(), names.end(), value_column) != names.end()) {
+    reader.fail("option --value " + quoted(value_column.data(), value_column.size()) + ": that column holds " +
+                contents + ", not LD values; --value takes a value column, such as " + layout.value_examples);
+  }
   ld_columns columns;
   for (const std::string& name : names) {
     columns.roles.push_back(role_of(layout, name, value_column));
@@ -138,24 +166,19 @@ ld_columns read_header(record_reader& reader, const char* ld_name, const std::st
   return columns;
 }
 
-// The SNP of a kept pair, which weighted_ld must be able to name.
-int find_snp(record_reader& reader, const bim_table& bim, const char* bim_name, const pair_filter& filter,
-             std::string_view name, bool& found_any) {
-  const int snp = bim.find(name);
-  if (snp < 0) reader.fail(missing_snp_message(bim, bim_name, filter.chromosome, name, found_any));
-  found_any = true;
-  return snp;
-}
-
 constexpr const char* renaming_advice =
     "(for example with PLINK 2's --set-all-var-ids, or a new name column in the .bim)";
 
+// A kept SNP, which weighted_ld must be able to name.
 void check_name(record_reader& reader, const bim_table& bim, const char* bim_name, int snp) {
   const std::string_view name = bim.name(snp);
   if (name.size() > snp_name_size - 1) {
     reader.fail("SNP name " + quoted(name.data(), name.size()) +
                 " is longer than 19 bytes, more than weighted_ld's SNP table holds; give the variants shorter "
                 "names " + renaming_advice);
+  }
+  if (starts_with_byte_order_mark(name)) {
+    reader.fail(byte_order_mark_problem(name, "SNP name") + "; give the variants other names " + renaming_advice);
   }
   const std::int64_t second = bim.second_listing(snp);
   if (second != 0) {
@@ -198,22 +221,14 @@ struct field_copy {
   std::string_view view() const { return {text, size}; }
 };
 
-} // namespace
-
-ld_pair_counts read_ld_pairs(byte_source& ld, const char* ld_name, const pair_filter& filter,
-                             const bim_table& bim, const char* bim_name, kept_pair_sink& sink) {
-  record_reader reader(ld, ld_name, 0);
-  const ld_columns columns = read_header(reader, ld_name, filter.value_column);
-  const std::string value_what = columns.value_name + " value";
-  ld_pair_counts counts;
-  counts.value_column = columns.value_name;
-  chromosome_filter on_chromosome(filter.chromosome);
+// The fields of an LD table record that the pairs need.
+struct pair_fields {
   field_copy snp_a, snp_b, value, other_chromosome;
-  std::size_t last_other = 0;
-  bool found_any = false;
-  while (reader.next_record()) {
-    bool both_on_chromosome = true;
-    for (const column_role role : columns.roles) {
+  bool both_on_chromosome = true;
+
+  void read(record_reader& reader, const std::vector<column_role>& roles, chromosome_filter& on_chromosome) {
+    both_on_chromosome = true;
+    for (const column_role role : roles) {
       // Every field through read_field, whose common case is the fastest.
       const std::string_view field = reader.read_field(record_reader::max_field_length, "field");
       switch (role) {
@@ -238,8 +253,73 @@ ld_pair_counts read_ld_pairs(byte_source& ld, const char* ld_name, const pair_fi
       }
     }
     reader.end_record();
-    if (!both_on_chromosome) {
-      count_other_chromosome(counts, other_chromosome.view(), last_other);
+  }
+};
+
+// Finds the SNPs of the kept pairs in the .bim, which must list them.
+struct snp_lookup {
+  record_reader& reader;
+  const std::vector<column_role>& roles;
+  chromosome_filter& on_chromosome;
+  const bim_table& bim;
+  const char* bim_name;
+  const std::string& chromosome;
+  bool found_any = false;
+
+  int find(std::string_view name, std::string_view other_name) {
+    const int snp = bim.find(name);
+    if (snp < 0) missing(std::string(name), other_name);
+    found_any = true;
+    return snp;
+  }
+
+  // A SNP that the .bim lacks. When no SNP of the table was found so far,
+  // nor is the pair's other one, the next pairs tell a .bim of another
+  // fileset (it lists none of them) from a .bim that lacks a few SNPs.
+  [[noreturn]] void missing(const std::string& name, std::string_view other_name) {
+    const std::int64_t line = reader.record_line();
+    std::string unlisted;
+    if (!found_any && bim.size() > 0 && bim.find(other_name) < 0) unlisted = unlisted_later();
+    reader.fail_at(line, missing_snp_message(bim, bim_name, chromosome, name, unlisted));
+  }
+
+  // "the LD table" (or "the LD table through line N") when none of the
+  // next pairs on the chromosome names a SNP of the .bim; "" when one does.
+  std::string unlisted_later() {
+    constexpr int pairs_looked_at = 1000;
+    std::int64_t read_through = reader.record_line();
+    pair_fields later;
+    try {
+      for (int read = 0; read < pairs_looked_at; ++read) {
+        if (!reader.next_record()) return "the LD table";
+        later.read(reader, roles, on_chromosome);
+        read_through = reader.record_line();
+        if (later.both_on_chromosome && (bim.find(later.snp_a.view()) >= 0 || bim.find(later.snp_b.view()) >= 0)) {
+          return "";
+        }
+      }
+    } catch (const conversion_error&) {
+      // A fault in a later line is for later: the look stops before it.
+    }
+    return "the LD table through line " + std::to_string(read_through);
+  }
+};
+
+ld_pair_counts read_pairs(record_reader& reader, const char* ld_name, const pair_filter& filter,
+                          const bim_table& bim, const char* bim_name, kept_pair_sink& sink) {
+  const ld_columns columns = read_header(reader, ld_name, filter.value_column);
+  const std::string value_what = columns.value_name + " value";
+  ld_pair_counts counts;
+  counts.value_column = columns.value_name;
+  chromosome_filter on_chromosome(filter.chromosome);
+  snp_lookup lookup{reader, columns.roles, on_chromosome, bim, bim_name, filter.chromosome};
+  pair_fields pair;
+  const field_copy &snp_a = pair.snp_a, &snp_b = pair.snp_b, &value = pair.value;
+  std::size_t last_other = 0;
+  while (reader.next_record()) {
+    pair.read(reader, columns.roles, on_chromosome);
+    if (!pair.both_on_chromosome) {
+      count_other_chromosome(counts, pair.other_chromosome.view(), last_other);
       continue;
     }
     float parsed;
@@ -253,8 +333,8 @@ ld_pair_counts read_ld_pairs(byte_source& ld, const char* ld_name, const pair_fi
                                                                        : " is not a decimal number: ") +
                   quoted(value.text, value.size));
     }
-    const int a = find_snp(reader, bim, bim_name, filter, snp_a.view(), found_any);
-    const int b = find_snp(reader, bim, bim_name, filter, snp_b.view(), found_any);
+    const int a = lookup.find(snp_a.view(), snp_b.view());
+    const int b = lookup.find(snp_b.view(), snp_a.view());
     if (filter.has_region) {
       const auto inside = [&](int snp) {
         return bim.position(snp) >= filter.region_start && bim.position(snp) <= filter.region_end;
@@ -275,4 +355,16 @@ ld_pair_counts read_ld_pairs(byte_source& ld, const char* ld_name, const pair_fi
     counts.negative += parsed < 0;
   }
   return counts;
+}
+
+} // namespace
+
+ld_pair_counts read_ld_pairs(byte_source& ld, const char* ld_name, const pair_filter& filter,
+                             const bim_table& bim, const char* bim_name, kept_pair_sink& sink) {
+  record_reader reader(ld, ld_name, 0);
+  try {
+    return read_pairs(reader, ld_name, filter, bim, bim_name, sink);
+  } catch (const std::bad_alloc&) {
+    throw out_of_memory(ld_name, reader.record_line());
+  }
 }

@@ -1,8 +1,17 @@
 #include "line_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "conversion_error.h"
+
+namespace {
+
+// The most a line takes in the buffer: a byte-order mark before the first
+// one, and CR LF after it.
+constexpr std::size_t max_line_bytes = 3 + line_reader::max_line_length + 2;
+
+} // namespace
 
 line_reader::line_reader(byte_source& source, const char* file_name)
     : source_(source), file_name_(file_name), buffer_(64 * 1024) {}
@@ -20,11 +29,11 @@ bool line_reader::fill() {
   end_ -= pos_;
   pos_ = 0;
   if (end_ == buffer_.size()) {
-    if (buffer_.size() >= max_line_length) {
+    if (buffer_.size() >= max_line_bytes) {
       ++line_number_;
-      fail("line is longer than " + std::to_string(max_line_length) + " bytes");
+      fail_too_long();
     }
-    buffer_.resize(buffer_.size() * 2);
+    buffer_.resize(std::min(buffer_.size() * 2, max_line_bytes));
   }
   const std::size_t room = buffer_.size() - end_;
   const std::size_t got = source_.read(buffer_.data() + end_, room);
@@ -48,8 +57,16 @@ bool line_reader::next_line(std::string_view& line) {
   // A UTF-8 byte-order mark at the very start of the file, as Windows
   // editors write it, is not part of the first line.
   if (line_number_ == 1 && line.substr(0, 3) == "\xef\xbb\xbf") line.remove_prefix(3);
+  if (line.size() > max_line_length) fail_too_long();
   if (line.find('\0') != std::string_view::npos) fail("NUL byte in the input");
+  if (line.find('\r') != std::string_view::npos) {
+    fail("carriage return inside a line (only LF and CR LF line ends are read)");
+  }
   return true;
+}
+
+void line_reader::fail_too_long() const {
+  fail("line is longer than " + std::to_string(max_line_length) + " bytes");
 }
 
 void split_fields(std::string_view line, const char* separators, std::vector<std::string_view>& fields) {

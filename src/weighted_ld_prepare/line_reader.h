@@ -15,16 +15,21 @@ public:
 
   // The next line without its LF or CR LF, valid until the next call;
   // false at the end of the file. A UTF-8 byte-order mark at the start of
-  // the file is skipped.
+  // the file is skipped. A line longer than max_line_length, a NUL byte and
+  // a CR that does not end the line are errors.
   bool next_line(std::string_view& line);
 
   // Throws a bad-input conversion_error located at the current line.
   [[noreturn]] void fail(const std::string& what) const;
+  // The number of the line last read.
+  std::int64_t line_number() const { return line_number_; }
 
+  // Without the line end.
   static constexpr std::size_t max_line_length = 1 << 20;
 
 private:
   bool fill();
+  [[noreturn]] void fail_too_long() const;
 
   byte_source& source_;
   const char* file_name_;

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "conversion_error.h"
@@ -8,6 +9,7 @@ const char* const usage_text =
     "usage: weighted_ld_prepare --bim FILE --ld FILE --genes FILE --chromosome NAME\n"
     "                           [--region START-END | --region GENE] [--flank BP]\n"
     "                           [--value COLUMN] [--min-value X]\n"
+    "                           [--gene-types TYPE,...]\n"
     "                           [--split] [--node-table FILE] [--output-dir DIR]\n"
     "       weighted_ld_prepare --help | --version\n"
     "\n"
@@ -28,6 +30,9 @@ const char* const usage_text =
     "  --value COLUMN      the table's value column (default: R2 or R, or PLINK 2's one\n"
     "                      statistic column; for example DP or DPRIME)\n"
     "  --min-value X       keep the pairs whose value is at least X\n"
+    "  --gene-types TYPE,...\n"
+    "                      keep only the GTF genes whose gene_type (or gene_biotype)\n"
+    "                      is one of these, for example protein_coding,lncRNA\n"
     "  --split             more than 2000 SNPs: write DIR/part-0001/, DIR/part-0002/, ...\n"
     "                      with at most 2000 SNPs each; DIR must be new or empty. The\n"
     "                      parts' weighted_ld outputs, joined in order, are the network.\n"
@@ -52,7 +57,23 @@ std::string* option_slot(prepare_options& options, std::string_view name) {
   if (name == "--value") return &options.value_column;
   if (name == "--min-value") return &options.min_value;
   if (name == "--node-table") return &options.node_table;
+  if (name == "--gene-types") return &options.gene_type_list;
   return nullptr;
+}
+
+// "protein_coding,lncRNA": names separated by commas, none empty.
+std::vector<std::string> gene_types_of(const std::string& list) {
+  std::vector<std::string> types;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    types.push_back(list.substr(start, comma - start));
+    if (types.back().empty()) {
+      fail("option --gene-types " + quoted(list.data(), list.size()) +
+           ": expected gene types separated by commas, such as protein_coding,lncRNA");
+    }
+    if (comma == list.size()) return types;
+    start = comma + 1;
+  }
 }
 
 } // namespace
@@ -98,6 +119,7 @@ prepare_options parse_options(int argc, const char* const* argv) {
     if (slot->empty()) fail(std::string("missing option ") + name);
   }
   if (!options.flank.empty() && options.region.empty()) fail("option --flank needs --region");
+  if (!options.gene_type_list.empty()) options.gene_types = gene_types_of(options.gene_type_list);
   if (options.output_dir.empty()) options.output_dir = ".";
   return options;
 }

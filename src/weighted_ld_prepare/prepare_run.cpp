@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,8 @@ std::string pairs_of(long long count) { return std::to_string(count) + (count ==
     } else {
       what += counts.other_chromosomes.size() == 1 ? "; the LD table holds chromosome " : "; the LD table holds chromosomes ";
       for (std::size_t i = 0; i < counts.other_chromosomes.size(); ++i) {
-        what += (i == 0 ? "" : ", ") + counts.other_chromosomes[i].first + " (" +
+        const std::string& name = counts.other_chromosomes[i].first;
+        what += (i == 0 ? "" : ", ") + quoted(name.data(), name.size()) + " (" +
                 pairs_of(counts.other_chromosomes[i].second) + ")";
       }
     }
@@ -101,7 +103,7 @@ prepared_counts prepare(const prepare_options& options) {
   // The annotation first, so that its errors come at once; the LD table is
   // opened before the .bim is read, so that a missing one is found early.
   input_file genes(options.gene_file, input_role::annotation);
-  const gene_annotation annotation = read_genes(genes, genes.name(), format, options.chromosome);
+  const gene_annotation annotation = read_genes(genes, genes.name(), format, options.chromosome, options.gene_types);
   input_file bim_input(options.bim_file, input_role::snp_list);
   input_file ld(options.ld_file, input_role::ld_table);
   std::string region_description;
@@ -129,7 +131,7 @@ prepared_counts prepare(const prepare_options& options) {
   return counts;
 }
 
-void print_summary(const prepared_counts& counts, bool split) {
+void print_summary(const prepared_counts& counts, const prepare_options& options) {
   const ld_pair_counts& pairs = counts.pairs;
   std::fprintf(stderr,
                "weighted_ld_prepare: pairs kept: %lld; pairs skipped: %lld on other chromosomes, %lld with value nan "
@@ -138,7 +140,8 @@ void print_summary(const prepared_counts& counts, bool split) {
                pairs.kept, pairs.other_chromosome, pairs.not_finite, pairs.outside_region, pairs.below_min_value,
                pairs.value_column.c_str(), pairs.negative, counts.snps, counts.genes,
                counts.annotation.other_chromosome, counts.annotation.not_gene);
-  if (split) std::fprintf(stderr, "; parts: %d", counts.parts);
+  if (!options.gene_types.empty()) std::fprintf(stderr, ", %lld of other gene types", counts.annotation.other_type);
+  if (options.split) std::fprintf(stderr, "; parts: %d", counts.parts);
   for (const std::string& path : counts.removed) {
     std::fprintf(stderr, "; removed the earlier %s, made from the replaced inputs", path.c_str());
   }
@@ -149,10 +152,13 @@ void print_summary(const prepared_counts& counts, bool split) {
 
 int run_preparation(const prepare_options& options) {
   try {
-    print_summary(prepare(options), options.split);
+    print_summary(prepare(options), options);
     return exit_ok;
   } catch (const conversion_error& error) {
     std::fprintf(stderr, "weighted_ld_prepare: %s\n", error.what());
     return error.status();
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "weighted_ld_prepare: out of memory\n");
+    return exit_io_failure;
   }
 }

@@ -3,33 +3,32 @@
 #pragma once
 
 #include <algorithm>
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "name_list.h"
+
 class seen_names {
 public:
-  // Notes name, unless it is held or ten are. Records mostly repeat the
-  // last name, which is compared first.
+  // Notes name, unless it is held or listed_names are. Records mostly
+  // repeat the last name, which is compared first.
   void note(std::string_view name) {
     if (name == last_) return;
     last_.assign(name);
-    if (names_.size() < shown && std::find(names_.begin(), names_.end(), name) == names_.end()) {
+    if (std::find(names_.begin(), names_.end(), name) != names_.end()) return;
+    if (names_.size() < listed_names) {
       names_.emplace_back(name);
+    } else {
+      more_ = true;
     }
   }
   bool empty() const { return names_.empty(); }
-  // "a, b, c", and ", ..." after ten, when more may have been left out.
-  std::string text() const {
-    std::string text;
-    for (const std::string& name : names_) text += (text.empty() ? "" : ", ") + name;
-    if (names_.size() == shown) text += ", ...";
-    return text;
-  }
+  // "'a', 'b', 'c'", and " and others" when there were more.
+  std::string text() const { return quoted_names(names_, names_.size()) + (more_ ? " and others" : ""); }
 
 private:
-  static constexpr std::size_t shown = 10;
   std::vector<std::string> names_;
   std::string last_ = "\n"; // no field holds a line end
+  bool more_ = false;
 };

@@ -27,6 +27,11 @@ TEST(OptionsTest, ReadsEveryOptionInEitherSpelling) {
   EXPECT_FALSE(options.help);
   EXPECT_EQ(parse({"--bim", "b", "--ld", "l", "--genes", "g", "--chromosome", "9"}).output_dir, ".");
   EXPECT_TRUE(parse({"--bim", "b", "--help"}).help);
+  EXPECT_EQ(parse({"--bim", "b", "--ld", "l", "--genes", "g", "--chromosome", "9", "--gene-types",
+                   "protein_coding,lncRNA"})
+                .gene_types,
+            (std::vector<std::string>{"protein_coding", "lncRNA"}));
+  EXPECT_EQ(parse({"--bim", "b", "--ld", "l", "--genes", "g", "--chromosome", "9"}).gene_types.size(), 0u);
 }
 
 TEST(OptionsTest, AWrongOrMissingOptionIsOneError) {
@@ -42,6 +47,12 @@ TEST(OptionsTest, AWrongOrMissingOptionIsOneError) {
       {{"--bim="}, "option --bim has an empty value (see --help)"},
       {{"--bed", "x"}, "unknown option '--bed' (see --help)"},
       {{"extra"}, "unknown option 'extra' (see --help)"},
+      {{"--bim", "b", "--ld", "l", "--genes", "g", "--chromosome", "9", "--gene-types", ",lncRNA"},
+       "option --gene-types ',lncRNA': expected gene types separated by commas, such as protein_coding,lncRNA (see "
+       "--help)"},
+      {{"--bim", "b", "--ld", "l", "--genes", "g", "--chromosome", "9", "--gene-types", "a,,b"},
+       "option --gene-types 'a,,b': expected gene types separated by commas, such as protein_coding,lncRNA (see "
+       "--help)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(error_of([&] { parse(c.arguments); }), c.error);

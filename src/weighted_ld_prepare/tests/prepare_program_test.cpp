@@ -6,8 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include <zlib.h>
-
+#include "gzip_text.h"
 #include "network_parts.h"
 #include "prepare_test_support.h"
 #include "test_support.h"
@@ -147,11 +146,11 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
        "name column in the .bim)"},
       {"a .fam given as --bim", "a.bim", "F1 I1 0 0 1 -9\nF2 I2 0 0 2 -9\n", "", 1,
        "a.ld:2: SNP 'rs1' is not listed in a.bim, which lists no variant on chromosome chr9 (its first column holds "
-       "F1, F2); it looks like PLINK's .fam (samples), not the .bim (variants) of the fileset"},
+       "'F1', 'F2'); it looks like PLINK's .fam (samples), not the .bim (variants) of the fileset"},
       {"no pair on the chromosome", nullptr, "", "--bim a.bim --ld a.ld --genes genes.gtf --chromosome 1", 1,
-       "a.ld: no pair on chromosome 1; the LD table holds chromosome 9 (4 pairs)"},
+       "a.ld: no pair on chromosome 1; the LD table holds chromosome '9' (4 pairs)"},
       {"no gene feature", "genes.gtf", "chr9\tx\ttranscript\t1\t5\t.\t+\t.\tgene_id \"a\";\n", "", 1,
-       "genes.gtf: no record with the feature 'gene' (features: transcript)"},
+       "genes.gtf: no record with the feature 'gene' (features: 'transcript')"},
       {"region removes every pair", nullptr, "", standard_arguments() + " --region 1-150", 1,
        "a.ld: no pair kept of the 3 pairs on chromosome chr9: 2 outside the region 1-150, 1 with value nan or inf"},
       {"minimum removes every pair", nullptr, "", standard_arguments() + " --min-value=2", 1,
@@ -168,9 +167,41 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
        "option --min-value '0.2x': expected a finite number such as 0.2"},
       {"gene record late in the run", "genes.gtf", std::string(gtf_text) + "chr9\tx\tgene\t1\n", "", 1,
        "genes.gtf:5: expected 9 tab-separated fields, found 4"},
-      {"gene format unknown", nullptr, "", "--bim a.bim --ld a.ld --genes genes.txt --chromosome 9", 1,
-       "genes.txt: gene annotation of unknown format: the name must end in .gtf or .bed "
-       "(either one optionally followed by .gz or .zst)"},
+      {"gene format unknown", "genes.txt", "gene\tstart\tend\nG1\t150\t250\n",
+       "--bim a.bim --ld a.ld --genes genes.txt --chromosome 9", 1,
+       "genes.txt:1: the annotation's name does not end in .gtf or .bed, and its first record is neither a GTF "
+       "record (9 tab-separated fields, start and end the 4th and 5th) nor a BED record (chromosome, start, end, "
+       "...)"},
+      {"gene types of a BED", nullptr, "", standard_arguments("a.ld", "genes.bed") + " --gene-types protein_coding", 1,
+       "genes.bed: option --gene-types selects a GTF's genes by gene_type or gene_biotype, and this annotation is a "
+       "BED file, which has no gene types"},
+      {"gene types with an empty one", nullptr, "", standard_arguments() + " --gene-types protein_coding,", 1,
+       "option --gene-types 'protein_coding,': expected gene types separated by commas, such as "
+       "protein_coding,lncRNA (see --help)"},
+      {"LD table as --bim", "a.bim", ld_text, "", 1,
+       "a.bim:1: this is the header of PLINK's LD table, not a variant list; --bim takes the .bim (or PLINK 2's "
+       ".pvar), and the LD table goes to --ld"},
+      {".pvar as --ld", "a.ld", "#CHROM\tPOS\tID\tREF\tALT\n9\t100\trs1\tA\tG\n", "", 1,
+       "a.ld:1: this looks like PLINK 2's .pvar (a variant list) or a VCF, not an LD table; --ld takes the table "
+       "that PLINK's --r2 or PLINK 2's --r2-unphased writes, and the .pvar goes to --bim"},
+      {"value column of names", nullptr, "", standard_arguments() + " --value SNP_B", 1,
+       "a.ld:1: option --value 'SNP_B': that column holds the second SNP's names, not LD values; --value takes a "
+       "value column, such as R2, R or DP"},
+      {"the .bim's prefix", nullptr, "", "--bim a --ld a.ld --genes genes.gtf --chromosome 9", 2,
+       "a: cannot open: No such file or directory; a.bim exists: give the file itself, not the fileset's prefix"},
+      {"the LD table's prefix", "b.vcor.zst", "", "--bim a.bim --ld b --genes genes.gtf --chromosome 9", 2,
+       "b: cannot open: No such file or directory; b.vcor.zst exists: give the file itself, not the fileset's prefix"},
+      {"xz", "a.ld", std::string("\xfd" "7zXZ\0\0\x04\xe6\xd6\xb4\x46", 12), "", 1,
+       "a.ld: this is xz-compressed data, which is not read; decompress it (xz -d) and give the result, plain or "
+       "compressed with gzip or zstd"},
+      {"bzip2", "a.ld", "BZh91AY&SY\x8b\x05", "", 1,
+       "a.ld: this is bzip2-compressed data, which is not read; decompress it (bzip2 -d) and give the result, plain "
+       "or compressed with gzip or zstd"},
+      {"zstd data of a large window", "a.ld", std::string("\x28\xb5\x2f\xfd\xa0\x00\xa3\xe1\x11\x00", 10), "", 1,
+       "a.ld: zstd data written with a window of 287 MiB (as zstd --long=29 writes), more than the 128 MiB this "
+       "program decompresses with; decompress it first with zstd -d --long=29"},
+      {"zstd data of a window no zstd writes", "a.ld", std::string("\x28\xb5\x2f\xfd\x00\xf8\x00", 7), "", 1,
+       "a.ld: broken zstd data: Frame requires too much memory for decoding"},
       {"missing input", nullptr, "", "--bim b.bim --ld a.ld --genes genes.gtf --chromosome 9", 2,
        "b.bim: cannot open: No such file or directory"},
       {"input is a directory", nullptr, "", "--bim . --ld a.ld --genes genes.gtf --chromosome 9", 2,
@@ -459,31 +490,11 @@ TEST_F(PrepareProgramTest, ASignalRemovesTheFinishedSplitPartsToo) {
   EXPECT_FALSE(std::filesystem::exists(dir / "parts"));
 }
 
-namespace {
-
-// text as one gzip member of stored (uncompressed) blocks, so that a byte of
-// the text can be changed in place.
-std::string gzip_stored(const std::string& text) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_NO_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, text.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  stream.avail_in = static_cast<uInt>(text.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
-
-} // namespace
-
 TEST_F(PrepareProgramTest, CompressedInputsAreReadWholeOrReportedAsBroken) {
   // An LD table longer than a read with "rs3" changed to "r 3" on its third
   // line, inside the stored gzip data: that line has a field too many, but
   // the broken data is what explains it.
-  std::string changed = gzip_stored(repeated_pairs(30000));
+  std::string changed = gzip_text(repeated_pairs(30000), Z_NO_COMPRESSION);
   changed[changed.find("rs3") + 1] = ' ';
   write_file(dir / "changed.ld.gz", changed);
   struct {
@@ -508,6 +519,15 @@ TEST_F(PrepareProgramTest, CompressedInputsAreReadWholeOrReportedAsBroken) {
       {"gzip data changed", "cp changed.ld.gz x.ld.gz", "x.ld.gz", 0, "x.ld.gz: broken gzip data: incorrect data check"},
       {"zstd checksum changed", "zstd -q -c a.ld > x.ld.zst", "x.ld.zst", 1,
        "x.ld.zst: broken zstd data: Restored data doesn't match checksum"},
+      {"zstd of a long window", "zstd -q --long=28 -c < a.ld > x.ld.zst", "x.ld.zst", 0,
+       "x.ld.zst: zstd data written with a window of 256 MiB (as zstd --long=28 writes), more than the 128 MiB this "
+       "program decompresses with; decompress it first with zstd -d --long=28"},
+      {"gzip twice", "gzip -c a.ld | gzip -c > x.ld.gz", "x.ld.gz", 0,
+       "x.ld.gz: this is gzip data that holds gzip data, compressed twice; decompress it once (gzip -d) and give the "
+       "result"},
+      {"zstd inside gzip", "zstd -q -c a.ld | gzip -c > x.ld.gz", "x.ld.gz", 0,
+       "x.ld.gz: this is gzip data that holds zstd data, compressed twice; decompress it once (gzip -d) and give the "
+       "result"},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(run_in(dir.path(), c.make).status, 0) << c.name;

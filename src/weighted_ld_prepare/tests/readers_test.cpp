@@ -2,11 +2,14 @@
 // in-memory text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "bim_table.h"
 #include "chromosome_name.h"
 #include "gene_annotation.h"
+#include "gzip_text.h"
+#include "input_file.h"
 #include "ld_table.h"
 #include "node_table.h"
 #include "test_support.h"
@@ -45,11 +48,13 @@ struct pair_text : kept_pair_sink {
 };
 
 // The .bim of the LD tests: chromosome 9 holds a, b, c, rs1 to rs3, rs5,
-// rs9 and s0 to s2000 at positions 100, 200, ...
+// rs9, a name too long for weighted_ld and one that starts with a
+// byte-order mark, at positions 100, 200, ...
 bim_table test_bim() {
   bim_table bim;
   std::int32_t position = 0;
-  for (const char* name : {"a", "b", "c", "rs1", "rs2", "rs3", "rs5", "rs9", "rs12345678901234567890"}) {
+  for (const char* name : {"a", "b", "c", "rs1", "rs2", "rs3", "rs5", "rs9", "rs12345678901234567890",
+                           "\xef\xbb\xbfrs7"}) {
     bim.add(name, position += 100, "A", "G", 1);
   }
   return bim;
@@ -202,20 +207,118 @@ TEST(LdTableTest, RejectsWhatWeightedLdCannotRead) {
        "column in the .bim)"},
       {plink_header + plink_row("9", "a", "9", "rs404", "0.5"),
        "x.ld:2: SNP 'rs404' is not listed in x.bim on the chromosome\n"},
-      {plink_header + plink_row("9", "rs404", "9", "a", "0.5"),
-       "x.ld:2: SNP 'rs404' is not listed in x.bim on the chromosome, nor is any SNP of the LD table before it: "
-       "give the .bim of the fileset the LD table was computed on"},
+      {plink_header + plink_row("9", "\xef\xbb\xbfrs7", "9", "b", "0.5"),
+       "x.ld:2: SNP name '\\xef\\xbb\\xbfrs7' starts with the bytes of a UTF-8 byte-order mark (EF BB BF), which "
+       "weighted_ld would drop from the start of its file; give the variants other names (for example with PLINK "
+       "2's --set-all-var-ids, or a new name column in the .bim)\n"},
+      {"#CHROM\tPOS\tID\tREF\tALT\n9\t1\ta\tA\tG\n",
+       "x.ld:1: this looks like PLINK 2's .pvar (a variant list) or a VCF, not an LD table; --ld takes the table that "
+       "PLINK's --r2 or PLINK 2's --r2-unphased writes, and the .pvar goes to --bim\n"},
+      {"##fileformat=VCFv4.3\n#CHROM\tPOS\tID\tREF\tALT\n", "x.ld:1: this looks like PLINK 2's .pvar"},
   };
   for (const auto& c : cases) {
     const std::string error = read_ld(c.text).error + "\n";
     EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.text.substr(0, 200);
   }
-  // Names too long for the table matter only in kept pairs.
+  // Names weighted_ld cannot read matter only in kept pairs.
   EXPECT_EQ(read_ld(plink_header + plink_row("1", "rs12345678901234567890", "1", "b", "0.5")).error, "");
+  EXPECT_EQ(read_ld(plink_header + plink_row("9", "\xef\xbb\xbfrs7", "9", "b", "0.5"),
+                    {"9", "", true, 200, 300, false, 0})
+                .error,
+            "");
   EXPECT_EQ(read_ld(plink_header + plink_row("9", "rs12345678901234567890", "9", "b", "0.5"),
                     {"9", "", true, 200, 300, false, 0})
                 .error,
             "");
+}
+
+// The advice to give another .bim fits only a .bim that lists no SNP of
+// the table: not when the pair's other SNP, or a later pair's, is listed.
+TEST(LdTableTest, AdvisesAnotherBimOnlyWhenItListsNoSnpOfTheTable) {
+  const std::string missing = "x.ld:2: SNP 'rs404' is not listed in x.bim on the chromosome";
+  const std::string advice = ": give the .bim of the fileset the LD table was computed on";
+  std::string many_unlisted = plink_header;
+  for (int i = 0; i < 1100; ++i) many_unlisted += plink_row("9", "rs404", "9", "rs405", "0.5");
+  struct {
+    const char* name;
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"the first SNP missing, the other listed", plink_header + plink_row("9", "rs404", "9", "a", "0.5"), missing},
+      {"the second SNP missing after a listed one", plink_header + plink_row("9", "a", "9", "rs404", "0.5"), missing},
+      {"both missing, a later pair listed",
+       plink_header + plink_row("9", "rs404", "9", "rs405", "0.5") + plink_row("1", "x", "1", "y", "0.5") +
+           plink_row("9", "rs406", "9", "c", "0.5"),
+       missing},
+      {"a later pair listed past a later fault",
+       plink_header + plink_row("9", "rs404", "9", "rs405", "0.5") + "9 1 x 9 2 y\n" +
+           plink_row("9", "a", "9", "b", "0.5"),
+       missing + ", nor is any other SNP of the LD table through line 2" + advice},
+      {"none listed",
+       plink_header + plink_row("9", "rs404", "9", "rs405", "0.5") + plink_row("9", "x", "9", "y", "0.5"),
+       missing + ", nor is any other SNP of the LD table" + advice},
+      {"none listed in the pairs looked at", many_unlisted + plink_row("9", "a", "9", "b", "0.5"),
+       missing + ", nor is any other SNP of the LD table through line 1002" + advice},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_ld(c.text).error, c.error) << c.name;
+}
+
+// --value naming a column of the pair's SNPs: the column is there, but it
+// holds no values.
+TEST(LdTableTest, AValueColumnOfNamesOrPositionsIsRefusedAsSuch) {
+  struct {
+    const char* value_column;
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"SNP_B", plink_header,
+       "x.ld:1: option --value 'SNP_B': that column holds the second SNP's names, not LD values; --value takes a "
+       "value column, such as R2, R or DP"},
+      {"BP_A", plink_header, "x.ld:1: option --value 'BP_A': that column holds the first SNP's positions, not LD "
+                             "values; --value takes a value column, such as R2, R or DP"},
+      {"#CHROM_A", "#CHROM_A\tPOS_A\tID_A\tCHROM_B\tPOS_B\tID_B\tUNPHASED_R2\n",
+       "x.ld:1: option --value '#CHROM_A': that column holds the first SNP's chromosomes, not LD values; --value takes "
+       "a value column, such as UNPHASED_R2, D or DPRIME"},
+      {"ID_B", plink_header, "x.ld:1: no ID_B column: expected the header of PLINK's --r2 or --r table"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_ld(c.text, {"9", c.value_column, false, 0, 0, false, 0}).error, c.error) << c.value_column;
+  }
+}
+
+namespace {
+
+// text as one gzip member, in a temporary file.
+std::FILE* gzip_file(const std::string& text) {
+  const std::string compressed = gzip_text(text, 1);
+  std::FILE* file = std::tmpfile();
+  std::fwrite(compressed.data(), 1, compressed.size(), file);
+  std::rewind(file);
+  return file;
+}
+
+} // namespace
+
+// A fault near the start of a long compressed table is reported without
+// decompressing the rest: a little more is read, for a checksum that
+// close, and no more.
+TEST(LdTableTest, AFaultInCompressedInputStopsTheReading) {
+  std::string table = plink_header + plink_row("9", "a", "9", "b", "0.5x");
+  std::uint32_t random = 1;
+  while (table.size() < 20000000) {
+    random = random * 1103515245u + 12345u;
+    table += plink_row("9", "a", "9", "b", std::to_string(random % 1000000).c_str());
+  }
+  std::FILE* file = gzip_file(table);
+  std::fseek(file, 0, SEEK_END);
+  const long stored = std::ftell(file);
+  std::rewind(file);
+  input_file input(file, "x.ld.gz", input_role::ld_table);
+  const bim_table bim = test_bim();
+  pair_text sink;
+  EXPECT_EQ(error_of([&] { read_ld_pairs(input, "x.ld.gz", {"9", "", false, 0, 0, false, 0}, bim, "x.bim", sink); }),
+            "x.ld.gz:2: R2 value is not a decimal number: '0.5x'");
+  EXPECT_LT(std::ftell(file), stored / 4) << stored;
 }
 
 TEST(ChromosomeNameTest, MatchesWithOrWithoutChrInAnyCase) {
@@ -291,6 +394,19 @@ TEST(BimTableTest, HoldsTheChromosomesSnpsInBimOrder) {
   EXPECT_EQ(result.table.second_listing(result.table.find("rs1")), 0);
 }
 
+// A name no LD table can give (a field is at most 4095 bytes) is not held,
+// nor are the fields of another chromosome's lines; an overlong position
+// matters only on the chromosome.
+TEST(BimTableTest, HoldsNoFieldItCannotUse) {
+  const std::string long_text(5000, 'A');
+  const bim_result result = read_bim_text("1 rs0 0 " + long_text + " " + long_text + " " + long_text + "\n"
+                                          "9 " + long_text + " 0 5 A G\n"
+                                          "9 rs1 0 6 A G\n");
+  EXPECT_EQ(result.error, "");
+  EXPECT_EQ(listed(result.table), "rs1 6 A/G\n");
+  EXPECT_EQ(read_bim_text("#CHROM\t" + long_text + "\tPOS\tID\tREF\tALT\n9\tx\t6\trs1\tA\tG\n").error, "");
+}
+
 // PLINK 2's .pvar: ## meta lines, a #CHROM header naming the columns in
 // any order after the first, and "REF/ALT" in the SNP list; without a
 // header, the .bim's column order.
@@ -339,6 +455,12 @@ TEST(BimTableTest, RejectsBrokenRecords) {
       {"9 rs1 0 99999999999 A G\n", "x.bim:1: position is outside the signed 32-bit range: '99999999999'"},
       {"9 rs1 0 1e5 A G\n", "x.bim:1: position is not an integer: '1e5'"},
       {"9 rs1 0 60 A\n", "x.bim:1: expected 6 fields, found 5"},
+      {"9 rs1 0 " + std::string(5000, '0') + "60 A G\n",
+       "x.bim:1: position is longer than 4095 bytes; weighted_ld reads positions as signed 32-bit integers"},
+      {" CHR_A BP_A SNP_A CHR_B BP_B SNP_B R2\n9 1 a 9 2 b 0.5\n",
+       "x.bim:1: this is the header of PLINK's LD table, not a variant list; --bim takes the .bim (or PLINK 2's "
+       ".pvar), and the LD table goes to --ld"},
+      {"#CHROM_A\tPOS_A\tID_A\tCHROM_B\tPOS_B\tID_B\tUNPHASED_R2\n", "x.bim:1: this is the header of PLINK's LD table"},
   };
   for (const auto& c : cases) {
     const std::string error = read_bim_text(c.text).error;
@@ -349,22 +471,29 @@ TEST(BimTableTest, RejectsBrokenRecords) {
 // A .fam given as --bim: the message says what the file looks like.
 TEST(BimTableTest, TheMissingSnpMessageNamesALikelyWrongFile) {
   const bim_result fam = read_bim_text("FAM1 ID1 0 0 1 -9\nFAM2 ID2 0 0 2 -9\n");
-  EXPECT_EQ(missing_snp_message(fam.table, "study.fam", "9", "rs1", false),
+  EXPECT_EQ(missing_snp_message(fam.table, "study.fam", "9", "rs1", "the LD table"),
             "SNP 'rs1' is not listed in study.fam, which lists no variant on chromosome 9 (its first column holds "
-            "FAM1, FAM2); it looks like PLINK's .fam (samples), not the .bim (variants) of the fileset");
+            "'FAM1', 'FAM2'); it looks like PLINK's .fam (samples), not the .bim (variants) of the fileset");
   const bim_result other = read_bim_text("1 rs1 0 5 A G\n");
-  EXPECT_EQ(missing_snp_message(other.table, "x.bim", "9", "rs1", false),
-            "SNP 'rs1' is not listed in x.bim, which lists no variant on chromosome 9 (its first column holds 1)");
+  EXPECT_EQ(missing_snp_message(other.table, "x.bim", "9", "rs1", "the LD table"),
+            "SNP 'rs1' is not listed in x.bim, which lists no variant on chromosome 9 (its first column holds '1')");
+  // Listed names are quoted and escaped, and only the first few of them.
+  const bim_result many = read_bim_text("1 a 0 5 A G\nX\x1b[2K a 0 5 A G\n2  a 0 5 A G\n3 a 0 5 A G\n4 a 0 5 A G\n"
+                                        "5 a 0 5 A G\n6 a 0 5 A G\n");
+  EXPECT_EQ(missing_snp_message(many.table, "x.bim", "9", "rs1", "the LD table"),
+            "SNP 'rs1' is not listed in x.bim, which lists no variant on chromosome 9 (its first column holds '1', "
+            "'X\\x1b[2K', '2', '3', '4' and others)");
 }
 
 namespace {
 
 // The gene list's text, or the error.
-copy_result read_genes(const std::string& text, annotation_format format, const char* chromosome = "chr9") {
+copy_result read_genes(const std::string& text, annotation_format format, const char* chromosome = "chr9",
+                       const std::vector<std::string>& gene_types = {}) {
   text_source source(text);
   copy_result result;
   result.error = error_of([&] {
-    for (const gene& g : read_genes(source, "x", format, chromosome).genes) result.output += g.list_line;
+    for (const gene& g : read_genes(source, "x", format, chromosome, gene_types).genes) result.output += g.list_line;
   });
   return result;
 }
@@ -379,12 +508,12 @@ TEST(GeneAnnotationTest, GtfGenesKeepTheirBoundsAndTextFields) {
       "gene_name \"DDX11L5\"; level 2;\n"
       "chr9\tHAVANA\ttranscript\t12134\t13783\t.\t+\t.\tgene_id \"ENSG00000236875.6\";\n"
       "chr1\tHAVANA\tgene\t1\t2\t.\t+\t.\tgene_id \"ENSG1\";\n"
-      "9\tensembl\tgene\t+500\t400\t.\t-\t.\tgene_id \"ENSG2\"; gene_biotype \"protein_coding\";\r\n"
+      "9\tensembl\tgene\t+500\t00400\t.\t-\t.\tgene_id \"ENSG2\"; gene_biotype \"protein_coding\";\r\n"
       "9\tensembl\tgene\t1\t2\t.\t-\t.\tgene_name \"two words\"; gene_id \"\";\n";
   const copy_result result = read_genes(gtf, annotation_format::gtf);
   EXPECT_EQ(result.error, "");
   EXPECT_EQ(result.output, "ENSG00000236875.6 DDX11L5 lncRNA 12134 13783\n"
-                           "ENSG2 . protein_coding +500 400\n"
+                           "ENSG2 . protein_coding 500 400\n"
                            ". two_words . 1 2\n");
 }
 
@@ -416,10 +545,12 @@ TEST(GeneAnnotationTest, BedStartsMoveToOneBased) {
                           "chr9\t999\t2000\n"
                           "chr1\t5\t10\tOTHER\n"
                           "9 2147483645 2147483647 G3\n"
+                          "chr9 " + std::string(5000, '0') + "5 +0006 G5\n"
                           "chr9\t10\t20\tG4\t0\t+\t10\t20\t0\t1\t10\t0\n";
   const copy_result result = read_genes(bed, annotation_format::bed);
   EXPECT_EQ(result.error, "");
-  EXPECT_EQ(result.output, "GENE1 . . 1 100\n. . . 1000 2000\nG3 . . 2147483646 2147483647\nG4 . . 11 20\n");
+  EXPECT_EQ(result.output,
+            "GENE1 . . 1 100\n. . . 1000 2000\nG3 . . 2147483646 2147483647\nG5 . . 6 6\nG4 . . 11 20\n");
 }
 
 // A file saved by a Windows editor starts with a UTF-8 byte-order mark,
@@ -445,10 +576,133 @@ TEST(GeneAnnotationTest, RejectsBrokenRecords) {
       {"chr9\t-1\t5\n", annotation_format::bed, "x:1: BED start is outside 0 to 2147483646: '-1'"},
       {"chr9\t2147483647\t5\n", annotation_format::bed, "x:1: BED start is outside 0 to 2147483646"},
       {"chr9\t1\t3000000000\n", annotation_format::bed, "x:1: BED end is outside the signed 32-bit range"},
+      // A CR that ends no line would hide the record's chromosome or split a field.
+      {"chr9\t0\t5\tA\n\rchr9\t0\t5\tB\n", annotation_format::bed,
+       "x:2: carriage return inside a line (only LF and CR LF line ends are read)"},
+      {"\rchr9\tx\tgene\t1\t2\t.\t+\t.\tgene_id \"a\";\n", annotation_format::gtf,
+       "x:1: carriage return inside a line"},
+      {"chr9\tx\tgene\t1\t2\t.\t+\t.\tgene_id \"a\r\";\n", annotation_format::gtf,
+       "x:1: carriage return inside a line"},
+      {"chr9\t0\t5\tA\r\r\n", annotation_format::bed, "x:1: carriage return inside a line"},
+      {std::string("chr9\t0\t5\tA\0\n", 12), annotation_format::bed, "x:1: NUL byte in the input"},
+      // What weighted_ld would read back otherwise, or what is too long to hold.
+      {"chr9\t0\t5\t\xef\xbb\xbf\n", annotation_format::bed,
+       "x:1: BED name '\\xef\\xbb\\xbf' starts with the bytes of a UTF-8 byte-order mark (EF BB BF), which weighted_ld "
+       "would drop from the start of its file"},
+      {"chr9\tx\tgene\t1\t2\t.\t+\t.\tgene_id \"a\"; gene_name \"\xef\xbb\xbf" "A\";\n", annotation_format::gtf,
+       "x:1: gene_name '\\xef\\xbb\\xbfA' starts with the bytes of a UTF-8 byte-order mark"},
+      {"chr9\t0\t5\t" + std::string(256, 'n') + "\n", annotation_format::bed,
+       "x:1: BED name is longer than 255 bytes: 'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn'...\n"},
+      {"chr9\tx\tgene\t1\t2\t.\t+\t.\tgene_id \"" + std::string(1000000, 'x') + "\";\n", annotation_format::gtf,
+       "x:1: gene_id is longer than 255 bytes"},
+      {"chr9\tx\tgene\t1\t2\t.\t+\t.\tgene_type \"" + std::string(300, 't') + "\";\n", annotation_format::gtf,
+       "x:1: gene_type is longer than 255 bytes"},
   };
   for (const auto& c : cases) {
-    const std::string error = read_genes(c.text, c.format).error;
-    EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.text;
+    const std::string error = read_genes(c.text, c.format).error + "\n";
+    EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.text.substr(0, 200);
+  }
+  // Text of other chromosomes and other features is not held: of any length.
+  EXPECT_EQ(read_genes("chr1\tx\tgene\t1\t2\t.\t+\t.\tgene_id \"" + std::string(1000000, 'x') + "\";\n"
+                       "chr9\tx\texon\t1\t2\t.\t+\t.\tgene_id \"" + std::string(1000000, 'x') + "\";\n"
+                       "chr9\tx\tgene\t1\t2\t.\t+\t.\tgene_id \"" + std::string(255, 'x') + "\";\n",
+                       annotation_format::gtf)
+                .error,
+            "");
+}
+
+// A line may hold 1 MiB without its line end, LF or CR LF, and after a
+// byte-order mark.
+TEST(GeneAnnotationTest, ALineHoldsOneMebibyte) {
+  const auto line_of = [](std::size_t length, const char* end) {
+    const std::string start = "chr9\t0\t5\tA\t0\t+\t";
+    return start + std::string(length - start.size(), 'x') + end;
+  };
+  const std::size_t limit = 1 << 20;
+  struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {line_of(limit, "\n"), ""},
+      {line_of(limit, "\r\n"), ""},
+      {line_of(limit, ""), ""},
+      {"\xef\xbb\xbf" + line_of(limit, "\r\n"), ""},
+      {line_of(limit - 1, "\r\n") + line_of(limit, "\n"), ""},
+      {line_of(limit + 1, "\n"), "x:1: line is longer than 1048576 bytes"},
+      {line_of(limit + 1, "\r\n"), "x:1: line is longer than 1048576 bytes"},
+      {line_of(limit + 1, ""), "x:1: line is longer than 1048576 bytes"},
+      {line_of(100, "\n") + line_of(limit + 5, "\n"), "x:2: line is longer than 1048576 bytes"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_genes(c.text, annotation_format::bed).error, c.error) << c.text.size();
+  }
+}
+
+// Without --gene-types every gene record counts; with it, those whose
+// gene_type (or gene_biotype) it lists.
+TEST(GeneAnnotationTest, GeneTypesKeepTheGenesOfThoseTypes) {
+  const std::string gtf = "chr9\tx\tgene\t1\t2\t.\t+\t.\tgene_id \"A\"; gene_type \"protein_coding\";\n"
+                          "chr9\tx\tgene\t3\t4\t.\t+\t.\tgene_id \"B\"; gene_biotype \"lncRNA\";\n"
+                          "chr9\tx\tgene\t5\t6\t.\t+\t.\tgene_id \"C\"; gene_type \"miRNA\";\n"
+                          "chr9\tx\tgene\t7\t8\t.\t+\t.\tgene_id \"D\";\n"
+                          "chr1\tx\tgene\t7\t8\t.\t+\t.\tgene_id \"E\"; gene_type \"protein_coding\";\n";
+  struct {
+    std::vector<std::string> types;
+    std::string genes;
+    long long other_type;
+  } cases[] = {
+      {{}, "A . protein_coding 1 2\nB . lncRNA 3 4\nC . miRNA 5 6\nD . . 7 8\n", 0},
+      {{"protein_coding"}, "A . protein_coding 1 2\n", 3},
+      {{"protein_coding", "lncRNA"}, "A . protein_coding 1 2\nB . lncRNA 3 4\n", 2},
+      {{"lncRNA", "miRNA"}, "B . lncRNA 3 4\nC . miRNA 5 6\n", 2},
+  };
+  for (const auto& c : cases) {
+    text_source source(gtf);
+    const gene_annotation annotation = read_genes(source, "x.gtf", annotation_format::gtf, "9", c.types);
+    std::string genes;
+    for (const gene& g : annotation.genes) genes += g.list_line;
+    EXPECT_EQ(genes, c.genes) << c.types.size();
+    EXPECT_EQ(annotation.skipped.other_type, c.other_type) << c.types.size();
+    EXPECT_EQ(annotation.skipped.other_chromosome, 1) << c.types.size();
+  }
+  EXPECT_EQ(read_genes(gtf, annotation_format::gtf, "9", {"snRNA", "lincRNA"}).error,
+            "x: no gene on chromosome 9 of the types 'snRNA', 'lincRNA' (--gene-types); its 4 genes have types "
+            "'protein_coding', 'lncRNA', 'miRNA', ''");
+  EXPECT_EQ(read_genes("chr9\t0\t5\tA\n", annotation_format::bed, "9", {"protein_coding"}).error,
+            "x: option --gene-types selects a GTF's genes by gene_type or gene_biotype, and this annotation is a BED "
+            "file, which has no gene types");
+  EXPECT_EQ(read_genes("#c\nchr9\t0\t5\tA\n", annotation_format::by_content, "9", {"protein_coding"}).error,
+            "x: option --gene-types selects a GTF's genes by gene_type or gene_biotype, and this annotation is a BED "
+            "file, which has no gene types");
+}
+
+// A name that tells no format (a pipe, another extension): the first
+// record tells GTF from BED.
+TEST(GeneAnnotationTest, FormatComesFromTheFirstRecordWhenTheNameTellsNone) {
+  struct {
+    const char* name;
+    std::string text;
+    std::string genes; // or the error
+  } cases[] = {
+      {"GTF after comments", "#!genome-build GRCh38\n\nchr9\tHAVANA\tgene\t5\t9\t.\t+\t.\tgene_id \"G\";\n",
+       "G . . 5 9\n"},
+      {"GTF whose first record is no gene",
+       "chr9\tHAVANA\texon\t5\t9\t.\t+\t.\tgene_id \"G\";\nchr9\tHAVANA\tgene\t5\t9\t.\t+\t.\tgene_id \"G\";\n",
+       "G . . 5 9\n"},
+      {"BED of 3 columns after a track line", "track name=x\nchr9\t4\t9\n", ". . . 5 9\n"},
+      {"BED of 12 columns", "chr9\t4\t9\tG\t0\t+\t4\t9\t0\t1\t5,\t0,\n", "G . . 5 9\n"},
+      {"BED of 9 columns", "chr9\t4\t9\tG\t0\t+\t4\t9\t0\n", "G . . 5 9\n"},
+      {"BED with blanks", "chr9 4 9 G\n", "G . . 5 9\n"},
+      {"GFF3", "##gff-version 3\nchr9\tHAVANA\tgene\t5\t9\t.\t+\t.\tID=gene:G;Name=G\n",
+       "x:2: this is a GFF3 record (key=value attributes), which is not read: give the annotation as a GTF (or a "
+       "BED)"},
+      {"neither", "gene\tstart\tend\nG\t5\t9\n",
+       "x:1: the annotation's name does not end in .gtf or .bed, and its first record is neither a GTF record (9 "
+       "tab-separated fields, start and end the 4th and 5th) nor a BED record (chromosome, start, end, ...)"},
+  };
+  for (const auto& c : cases) {
+    const copy_result result = read_genes(c.text, annotation_format::by_content);
+    EXPECT_EQ(result.error.empty() ? result.output : result.error, c.genes) << c.name;
   }
 }
 
@@ -458,10 +712,9 @@ TEST(GeneAnnotationTest, FormatComesFromTheExtension) {
   EXPECT_EQ(annotation_format_of("genes.bed"), annotation_format::bed);
   EXPECT_EQ(annotation_format_of("genes.bed.gz"), annotation_format::bed);
   EXPECT_EQ(annotation_format_of("genes.gtf.zst"), annotation_format::gtf);
-  for (const char* name : {"genes.gff3", "genes.txt", "gtf", "genes.gz", "genes.zst", "genes.gtf.zst.gz"}) {
-    EXPECT_NE(error_of([&] { annotation_format_of(name); }).find("gene annotation of unknown format"),
-              std::string::npos)
-        << name;
+  for (const char* name :
+       {"genes.gff3", "genes.txt", "gtf", "genes.gz", "genes.zst", "genes.gtf.zst.gz", "/dev/fd/63"}) {
+    EXPECT_EQ(annotation_format_of(name), annotation_format::by_content) << name;
   }
 }
 
@@ -487,11 +740,17 @@ TEST(GeneAnnotationTest, AChromosomeWithoutGenesIsAnError) {
     std::string error;
   } cases[] = {
       {"chr9\tx\tgene\t1\t2\t.\t+\t.\tgene_id \"a\";\nchr10\tx\tgene\t1\t2\t.\t+\t.\tgene_id \"b\";\n",
-       annotation_format::gtf, "22", "x: no gene on chromosome 22; the annotation has chromosomes chr9, chr10"},
+       annotation_format::gtf, "22", "x: no gene on chromosome 22; the annotation has chromosomes 'chr9', 'chr10'"},
       {"chr9\tx\ttranscript\t1\t2\t.\t+\t.\tgene_id \"a\";\nchr9\tx\texon\t1\t2\t.\t+\t.\tgene_id \"a\";\n",
-       annotation_format::gtf, "9", "x: no record with the feature 'gene' (features: transcript, exon)"},
+       annotation_format::gtf, "9", "x: no record with the feature 'gene' (features: 'transcript', 'exon')"},
       {"chr9\t0\t5\tA\n", annotation_format::bed, "chr022", "x: no gene on chromosome chr022; the annotation has "
-                                                               "chromosomes chr9"},
+                                                               "chromosomes 'chr9'"},
+      // Names from the file are quoted and escaped, a blank at the end
+      // shows, and the list stops after a few.
+      {"chr1 \t0\t5\nchr\x1b[2K2\t0\t5\nchr3\t0\t5\nchr3\t0\t5\nchr4\t0\t5\nchr5\t0\t5\nchr6\t0\t5\n",
+       annotation_format::bed, "9",
+       "x: no gene on chromosome 9; the annotation has chromosomes 'chr1 ', 'chr\\x1b[2K2', 'chr3', 'chr4', 'chr5' "
+       "and others"},
       {"# nothing\n", annotation_format::bed, "9", "x: no gene on chromosome 9; the annotation holds no gene record"},
   };
   for (const auto& c : cases) EXPECT_EQ(read_genes(c.text, c.format, c.chromosome).error, c.error) << c.text;
