@@ -1,8 +1,13 @@
 #include "node_table.h"
 
 #include <algorithm>
+#include <charconv>
 #include <numeric>
 #include <string>
+#include <string_view>
+#include <system_error>
+
+#include "numbers.h"
 
 gene_intervals::gene_intervals(const std::vector<gene>& genes) : order_(genes.size()) {
   std::iota(order_.begin(), order_.end(), 0);
@@ -25,21 +30,52 @@ void gene_intervals::containing(std::int32_t position, std::vector<int>& found) 
   std::sort(found.begin(), found.end());
 }
 
-void write_node_table(block_writer& out, const bim_table& bim, const std::vector<bool>& in_network,
+node_counts::node_counts(const bim_table& bim, kept_pair_sink& next)
+    : next_(next), degree_(static_cast<std::size_t>(bim.size()), 0),
+      value_sum_(static_cast<std::size_t>(bim.size()), 0.0) {}
+
+namespace {
+
+// The value's text, already checked to be a decimal number within the float
+// range; one too small for a double reads as 0.
+double value_of(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double value = 0;
+  if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) value = 0;
+  return value;
+}
+
+} // namespace
+
+void node_counts::add(const kept_pair& pair) {
+  const double value = value_of(pair.value);
+  ++degree_[pair.snp_a];
+  value_sum_[pair.snp_a] += value;
+  if (pair.snp_b != pair.snp_a) {
+    ++degree_[pair.snp_b];
+    value_sum_[pair.snp_b] += value;
+  }
+  next_.add(pair);
+}
+
+void write_node_table(block_writer& out, const bim_table& bim, const node_counts& counts,
                       const std::vector<gene>& genes) {
   const gene_intervals intervals(genes);
   std::vector<std::string> labels;
   for (const gene& g : genes) labels.push_back(g.label());
   std::vector<int> found;
-  out.write("snp\tposition\tweight\tgenes\n");
+  out.write("snp\tposition\tweight\tgenes\tdegree\tvalue_sum\n");
   std::string row;
+  char sum[max_fixed6_length];
   for (int snp = 0; snp < bim.size(); ++snp) {
-    if (!in_network[snp]) continue;
+    if (counts.degree(snp) == 0) continue;
     intervals.containing(bim.position(snp), found);
     row.clear();
     row.append(bim.name(snp)).append("\t").append(std::to_string(bim.position(snp)));
     row.append(found.empty() ? "\t0.4\t." : "\t0.8\t");
     for (std::size_t i = 0; i < found.size(); ++i) row.append(i == 0 ? "" : ",").append(labels[found[i]]);
+    row.append("\t").append(std::to_string(counts.degree(snp))).append("\t");
+    row.append(sum, format_fixed6(counts.value_sum(snp), sum));
     row += '\n';
     out.write(row);
   }

@@ -1,5 +1,5 @@
-// The network's SNPs as node attributes: position, weight and the genes
-// that contain each one.
+// The network's SNPs as node attributes: position, weight, the genes that
+// contain each one, and its pairs' count and value sum.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include "bim_table.h"
 #include "block_writer.h"
 #include "gene_annotation.h"
+#include "ld_table.h"
 
 // The genes sorted by start, with the largest end among each gene and those
 // before it, so that the genes containing a position are found without a
@@ -24,9 +25,29 @@ private:
   std::vector<std::int32_t> starts_, ends_, largest_end_;
 };
 
-// Writes the header "snp position weight genes" and one tab-separated row
-// per SNP marked in in_network, in .bim order: the weight weighted_ld gives
-// it (0.8 inside a gene, else 0.4) and the labels of its genes joined by
-// commas, or ".".
-void write_node_table(block_writer& out, const bim_table& bim, const std::vector<bool>& in_network,
+// Counts, for each SNP of the .bim, the kept pairs that name it and the sum
+// of their values, while handing every pair on to next. It holds 16 bytes a
+// SNP of the .bim, nothing a pair.
+class node_counts : public kept_pair_sink {
+public:
+  node_counts(const bim_table& bim, kept_pair_sink& next);
+  // A pair that names one SNP twice counts once for it. The value is read
+  // as a double and added in table order.
+  void add(const kept_pair& pair) override;
+
+  std::int64_t degree(int snp) const { return degree_[snp]; }
+  double value_sum(int snp) const { return value_sum_[snp]; }
+
+private:
+  kept_pair_sink& next_;
+  std::vector<std::int64_t> degree_;
+  std::vector<double> value_sum_;
+};
+
+// Writes the header "snp position weight genes degree value_sum" and one
+// tab-separated row per SNP of a kept pair, in .bim order: the weight
+// weighted_ld gives it (0.8 inside a gene, else 0.4), the labels of its
+// genes joined by commas, or ".", the number of kept pairs that name it and
+// the sum of their values with six decimals, as "%f" writes it.
+void write_node_table(block_writer& out, const bim_table& bim, const node_counts& counts,
                       const std::vector<gene>& genes);

@@ -31,7 +31,8 @@ const char* const usage_text =
     "  --split             more than 2000 SNPs: write DIR/part-0001/, DIR/part-0002/, ...\n"
     "                      with at most 2000 SNPs each; DIR must be new or empty. The\n"
     "                      parts' weighted_ld outputs, joined in order, are the network.\n"
-    "  --node-table FILE   one row per SNP of the network: snp, position, weight, genes\n";
+    "  --node-table FILE   one row per SNP of the network: snp, position, weight, genes,\n"
+    "                      degree (its pairs) and value_sum (their values' sum)\n";
 
 const char* const version_text = "weighted_ld_prepare " WEIGHTED_LD_VERSION "\n";
 

@@ -81,13 +81,13 @@ struct node_table_output {
   std::filesystem::path path;
   std::optional<output_set> outputs;
 
-  void write(const bim_table& bim, const network_parts& parts, const gene_annotation& annotation) {
+  void write(const bim_table& bim, const node_counts& counts, const gene_annotation& annotation) {
     const std::filesystem::path parent = path.parent_path();
     outputs.emplace(parent.empty() ? "." : parent.string());
     const std::string name = path.filename().string();
     const std::string full = outputs->path_of(name.c_str());
     block_writer out(outputs->create(name.c_str()), full.c_str());
-    write_node_table(out, bim, parts.in_network(), annotation.genes);
+    write_node_table(out, bim, counts, annotation.genes);
     out.flush();
   }
 };
@@ -120,11 +120,15 @@ prepared_counts prepare(const prepare_options& options) {
 
   prepared_counts counts;
   network_parts parts(bim, gene_list, options.output_dir, options.split, ld.name());
-  counts.pairs = read_ld_pairs(ld, ld.name(), filter, bim, bim_input.name(), parts);
+  // The node table's counts, taken only when it is asked for.
+  std::optional<node_counts> node_counted;
+  kept_pair_sink& sink =
+      options.node_table.empty() ? static_cast<kept_pair_sink&>(parts) : node_counted.emplace(bim, parts);
+  counts.pairs = read_ld_pairs(ld, ld.name(), filter, bim, bim_input.name(), sink);
   if (counts.pairs.kept == 0) no_pair_kept(counts.pairs, ld.name(), options.chromosome, options, region_description);
   parts.close();
   node_table_output nodes{options.node_table, {}};
-  if (!options.node_table.empty()) nodes.write(bim, parts, annotation);
+  if (node_counted) nodes.write(bim, *node_counted, annotation);
   counts.parts = parts.finish();
   if (nodes.outputs) nodes.outputs->commit();
   counts.snps = parts.snp_count();

@@ -278,10 +278,31 @@ TEST_F(PrepareProgramTest, NodeTableListsTheNetworksSnpsWithTheirGenes) {
   const run_result result =
       prepare("--bim a.bim --ld a.ld --genes two.gtf --chromosome 9 --node-table out/nodes.tsv --output-dir out");
   ASSERT_EQ(result.status, 0) << result.errors;
-  EXPECT_EQ(read_file(dir / "out" / "nodes.tsv"), "snp\tposition\tweight\tgenes\n"
-                                                  "rs1\t100\t0.4\t.\n"
-                                                  "rs2\t200\t0.8\tG1,G3\n"
-                                                  "rs3\t300\t0.4\t.\n");
+  EXPECT_EQ(read_file(dir / "out" / "nodes.tsv"), "snp\tposition\tweight\tgenes\tdegree\tvalue_sum\n"
+                                                  "rs1\t100\t0.4\t.\t1\t0.123457\n"
+                                                  "rs2\t200\t0.8\tG1,G3\t2\t1.123457\n"
+                                                  "rs3\t300\t0.4\t.\t1\t1.000000\n");
+}
+
+// degree and value_sum count the kept pairs only, each pair once for each
+// SNP it names (once for a pair of a SNP with itself), the values of every
+// form PLINK writes added as numbers.
+TEST_F(PrepareProgramTest, NodeTableCountsEachSnpsKeptPairsAndTheirValues) {
+  write_file(dir / "r.ld", " CHR_A BP_A SNP_A CHR_B BP_B SNP_B R\n"
+                           "9 100 rs1 9 200 rs2 0.123457\n"
+                           "9 100 rs1 9 300 rs3 -1e-05\n"
+                           "9 200 rs2 9 300 rs3 +0.5\n"
+                           "9 100 rs1 9 200 rs2 1\n"
+                           "9 100 rs1 9 300 rs3 nan\n"
+                           "9 100 rs1 1 300 rs9 0.75\n"
+                           "9 400 rs4 9 400 rs4 0.25\n");
+  const run_result result = prepare("--bim a.bim --ld r.ld --genes genes.gtf --chromosome 9 --node-table nodes.tsv");
+  ASSERT_EQ(result.status, 0) << result.errors;
+  EXPECT_EQ(read_file(dir / "nodes.tsv"), "snp\tposition\tweight\tgenes\tdegree\tvalue_sum\n"
+                                          "rs1\t100\t0.4\t.\t3\t1.123447\n"
+                                          "rs2\t200\t0.8\tG1\t3\t1.623457\n"
+                                          "rs3\t300\t0.4\t.\t2\t0.499990\n"
+                                          "rs4\t400\t0.4\t.\t1\t0.250000\n");
 }
 
 TEST_F(PrepareProgramTest, MoreThan2000SnpsNeedSplit) {
