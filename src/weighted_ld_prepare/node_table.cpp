@@ -15,18 +15,38 @@ gene_intervals::gene_intervals(const std::vector<gene>& genes) : order_(genes.si
   for (const int g : order_) {
     starts_.push_back(genes[g].start);
     ends_.push_back(genes[g].end);
-    largest_end_.push_back(largest_end_.empty() ? genes[g].end : std::max(largest_end_.back(), genes[g].end));
   }
+  if (!genes.empty()) {
+    largest_end_.resize(4 * genes.size());
+    build(1, 0, genes.size());
+  }
+}
+
+std::int32_t gene_intervals::build(std::size_t node, std::size_t first, std::size_t last) {
+  if (last - first == 1) return largest_end_[node] = ends_[first];
+  const std::size_t middle = first + (last - first) / 2;
+  return largest_end_[node] = std::max(build(2 * node, first, middle), build(2 * node + 1, middle, last));
+}
+
+void gene_intervals::collect(std::size_t node, std::size_t first, std::size_t last, std::size_t starts_before,
+                             std::int32_t position, std::vector<int>& found) const {
+  if (first >= starts_before || largest_end_[node] < position) return;
+  if (last - first == 1) {
+    found.push_back(order_[first]);
+    return;
+  }
+  const std::size_t middle = first + (last - first) / 2;
+  collect(2 * node, first, middle, starts_before, position, found);
+  collect(2 * node + 1, middle, last, starts_before, position, found);
+}
+
+std::size_t gene_intervals::starts_before(std::int32_t position) const {
+  return static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), position) - starts_.begin());
 }
 
 void gene_intervals::containing(std::int32_t position, std::vector<int>& found) const {
   found.clear();
-  // The genes that start at or before position, back to where no earlier
-  // gene reaches it.
-  for (auto i = std::upper_bound(starts_.begin(), starts_.end(), position) - starts_.begin();
-       i > 0 && largest_end_[i - 1] >= position; --i) {
-    if (ends_[i - 1] >= position) found.push_back(order_[i - 1]);
-  }
+  if (!starts_.empty()) collect(1, 0, starts_.size(), starts_before(position), position, found);
   std::sort(found.begin(), found.end());
 }
 

@@ -10,9 +10,11 @@
 #include "gene_annotation.h"
 #include "ld_table.h"
 
-// The genes sorted by start, with the largest end among each gene and those
-// before it, so that the genes containing a position are found without a
-// scan of them all.
+// The genes sorted by start, and over them a binary tree whose nodes hold
+// the largest end in their stretch of genes, so that finding the genes
+// that contain a position visits only the stretches that hold one: the
+// time grows with the genes found, not with the genes that start before
+// the position (all of them, after one gene that spans the chromosome).
 class gene_intervals {
 public:
   explicit gene_intervals(const std::vector<gene>& genes);
@@ -21,8 +23,19 @@ public:
   void containing(std::int32_t position, std::vector<int>& found) const;
 
 private:
+  // Fills the node for the genes first to last (exclusive) in start order;
+  // node 1 is the root, and node n's halves are 2n and 2n + 1.
+  std::int32_t build(std::size_t node, std::size_t first, std::size_t last);
+  // Adds the genes of the node's stretch that come before starts_before
+  // and reach position.
+  void collect(std::size_t node, std::size_t first, std::size_t last, std::size_t starts_before,
+               std::int32_t position, std::vector<int>& found) const;
+  // The number of genes that start at or before position.
+  std::size_t starts_before(std::int32_t position) const;
+
   std::vector<int> order_; // gene indexes by start
-  std::vector<std::int32_t> starts_, ends_, largest_end_;
+  std::vector<std::int32_t> starts_, ends_;
+  std::vector<std::int32_t> largest_end_; // by tree node
 };
 
 // Counts, for each SNP of the .bim, the kept pairs that name it and the sum

@@ -2,7 +2,11 @@
 // in-memory text.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "bim_table.h"
 #include "chromosome_name.h"
@@ -515,5 +519,34 @@ TEST(NodeTableTest, FindsTheGenesThatContainAPosition) {
   for (const auto& c : cases) {
     intervals.containing(c.position, found);
     EXPECT_EQ(found, c.genes) << c.position;
+  }
+}
+
+// The tree against a scan of every gene, on random genes: nested, reversed,
+// equal, one over the whole range, at both ends of the 32-bit range.
+TEST(NodeTableTest, FindsWhatAScanOfEveryGeneFinds) {
+  std::mt19937 random(20);
+  for (const int count : {1, 2, 3, 7, 64, 1000}) {
+    std::vector<gene> genes;
+    std::uniform_int_distribution<std::int32_t> place(-50, 2000), length(-20, 300);
+    for (int i = 0; i < count; ++i) {
+      const std::int32_t start = place(random);
+      genes.push_back(gene{start, start + length(random), "", "", ""});
+    }
+    genes[count / 2] = gene{INT32_MIN, INT32_MAX, "", "", ""};
+    const gene_intervals intervals(genes);
+    std::vector<int> found, scanned;
+    for (std::int32_t position : {INT32_MIN, INT32_MAX, INT32_MAX - 1}) {
+      intervals.containing(position, found);
+      EXPECT_EQ(found, std::vector<int>{count / 2}) << count << " genes, at " << position;
+    }
+    for (std::int32_t position = -80; position < 2400; ++position) {
+      scanned.clear();
+      for (int g = 0; g < count; ++g) {
+        if (genes[g].start <= position && position <= genes[g].end) scanned.push_back(g);
+      }
+      intervals.containing(position, found);
+      ASSERT_EQ(found, scanned) << count << " genes, at " << position;
+    }
   }
 }
