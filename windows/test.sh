@@ -116,7 +116,7 @@ run_cases() {
     --chromosome 9 >/dev/null 2>.prepare_stderr) || prepared_status=$?
   if [ "$prepared_status" = 0 ] && [ "$(tr -d '\r' <"$work/.prepare_stderr")" = "weighted_ld_prepare: pairs kept: 1; \
 pairs skipped: 1 on other chromosomes, 0 with value nan or inf, 0 outside the region, 0 below the minimum value; \
-value column: R2, 0 negative; SNPs: 2; genes: 1; annotation records skipped: 0 on other chromosomes, 0 not genes" ]; then
+value column: R2, 0 negative; SNPs: 2, 1 in genes; genes: 1; annotation records skipped: 0 on other chromosomes, 0 not genes" ]; then
     check "weighted_ld_prepare.exe, then weighted_ld.exe" 0 "" "$work/prepared_expected"
   else
     failed=$((failed + 1))

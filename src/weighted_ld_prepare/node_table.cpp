@@ -40,6 +40,15 @@ void gene_intervals::collect(std::size_t node, std::size_t first, std::size_t la
   collect(2 * node + 1, middle, last, starts_before, position, found);
 }
 
+bool gene_intervals::reaches(std::size_t node, std::size_t first, std::size_t last, std::size_t starts_before,
+                             std::int32_t position) const {
+  if (first >= starts_before || largest_end_[node] < position) return false;
+  if (last <= starts_before) return true;
+  const std::size_t middle = first + (last - first) / 2;
+  return reaches(2 * node, first, middle, starts_before, position) ||
+         reaches(2 * node + 1, middle, last, starts_before, position);
+}
+
 std::size_t gene_intervals::starts_before(std::int32_t position) const {
   return static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), position) - starts_.begin());
 }
@@ -48,6 +57,16 @@ void gene_intervals::containing(std::int32_t position, std::vector<int>& found) 
   found.clear();
   if (!starts_.empty()) collect(1, 0, starts_.size(), starts_before(position), position, found);
   std::sort(found.begin(), found.end());
+}
+
+bool gene_intervals::any_containing(std::int32_t position) const {
+  return !starts_.empty() && reaches(1, 0, starts_.size(), starts_before(position), position);
+}
+
+int count_snps_in_genes(const bim_table& bim, const std::vector<bool>& in_network, const gene_intervals& genes) {
+  int count = 0;
+  for (int snp = 0; snp < bim.size(); ++snp) count += in_network[snp] && genes.any_containing(bim.position(snp));
+  return count;
 }
 
 node_counts::node_counts(const bim_table& bim, kept_pair_sink& next)

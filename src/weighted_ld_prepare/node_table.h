@@ -21,6 +21,8 @@ public:
   // Sets found to the indexes of the genes whose inclusive range holds
   // position, in file order.
   void containing(std::int32_t position, std::vector<int>& found) const;
+  // Whether any gene holds position.
+  bool any_containing(std::int32_t position) const;
 
 private:
   // Fills the node for the genes first to last (exclusive) in start order;
@@ -30,6 +32,9 @@ private:
   // and reach position.
   void collect(std::size_t node, std::size_t first, std::size_t last, std::size_t starts_before,
                std::int32_t position, std::vector<int>& found) const;
+  // Whether a gene of the node's stretch before starts_before reaches position.
+  bool reaches(std::size_t node, std::size_t first, std::size_t last, std::size_t starts_before,
+               std::int32_t position) const;
   // The number of genes that start at or before position.
   std::size_t starts_before(std::int32_t position) const;
 
@@ -56,6 +61,9 @@ private:
   std::vector<std::int64_t> degree_;
   std::vector<double> value_sum_;
 };
+
+// How many SNPs marked in in_network lie in at least one gene.
+int count_snps_in_genes(const bim_table& bim, const std::vector<bool>& in_network, const gene_intervals& genes);
 
 // Writes the header "snp position weight genes degree value_sum" and one
 // tab-separated row per SNP of a kept pair, in .bim order: the weight

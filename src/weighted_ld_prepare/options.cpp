@@ -9,6 +9,7 @@ const char* const usage_text =
     "                           [--region START-END | --region GENE] [--flank BP]\n"
     "                           [--value COLUMN] [--min-value X]\n"
     "                           [--split] [--node-table FILE] [--output-dir DIR]\n"
+    "                           [--allow-intergenic]\n"
     "       weighted_ld_prepare --help | --version\n"
     "\n"
     "Writes weighted_ld's three inputs into DIR (default: the working directory):\n"
@@ -32,7 +33,10 @@ const char* const usage_text =
     "                      with at most 2000 SNPs each; DIR must be new or empty. The\n"
     "                      parts' weighted_ld outputs, joined in order, are the network.\n"
     "  --node-table FILE   one row per SNP of the network: snp, position, weight, genes,\n"
-    "                      degree (its pairs) and value_sum (their values' sum)\n";
+    "                      degree (its pairs) and value_sum (their values' sum)\n"
+    "  --allow-intergenic  accept kept pairs whose SNPs all lie outside every gene (without\n"
+    "                      it, that is an error: most likely the .bim and the annotation\n"
+    "                      come from different genome builds)\n";
 
 const char* const version_text = "weighted_ld_prepare " WEIGHTED_LD_VERSION "\n";
 
@@ -40,6 +44,12 @@ namespace {
 
 [[noreturn]] void fail(const std::string& what) {
   throw conversion_error(exit_bad_input, what + " (see --help)");
+}
+
+bool* flag_slot(prepare_options& options, std::string_view name) {
+  if (name == "--split") return &options.split;
+  if (name == "--allow-intergenic") return &options.allow_intergenic;
+  return nullptr;
 }
 
 std::string* option_slot(prepare_options& options, std::string_view name) {
@@ -70,9 +80,9 @@ prepare_options parse_options(int argc, const char* const* argv) {
       options.version = true;
       return options;
     }
-    if (argument == "--split") {
-      if (options.split) fail("option --split is given twice");
-      options.split = true;
+    if (bool* flag = flag_slot(options, argument)) {
+      if (*flag) fail("option " + std::string(argument) + " is given twice");
+      *flag = true;
       continue;
     }
     // --name VALUE or --name=VALUE

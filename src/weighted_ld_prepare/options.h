@@ -15,6 +15,7 @@ struct prepare_options {
   std::string min_value;    // --min-value X, "" when not given
   std::string node_table;   // --node-table FILE, "" when not given
   bool split = false;       // --split: parts of at most 2000 SNPs each
+  bool allow_intergenic = false; // --allow-intergenic: no SNP in a gene is no error
   bool help = false;        // --help: print usage_text and do nothing else
   bool version = false;     // --version: print version_text and do nothing else
 };

@@ -1,5 +1,6 @@
 #include "prepare_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@ namespace {
 struct prepared_counts {
   ld_pair_counts pairs;
   int snps = 0;
+  int snps_in_genes = 0;
   std::size_t genes = 0;
   annotation_counts annotation;
   int parts = 0;
@@ -67,6 +69,34 @@ std::string pairs_of(long long count) { return std::to_string(count) + (count ==
     what += reasons;
   }
   throw conversion_error(exit_bad_input, located_message(ld_name, 0, what));
+}
+
+// Why no SNP of the kept pairs lies in a gene: most likely, the .bim and the
+// annotation place the chromosome's positions by different genome builds.
+[[noreturn]] void no_snp_in_genes(int snps, const bim_table& bim, const char* bim_name,
+                                  const gene_annotation& annotation, const char* genes_name,
+                                  const std::string& chromosome) {
+  std::int32_t first_snp = bim.position(0), last_snp = first_snp;
+  for (int snp = 1; snp < bim.size(); ++snp) {
+    first_snp = std::min(first_snp, bim.position(snp));
+    last_snp = std::max(last_snp, bim.position(snp));
+  }
+  std::int32_t first_gene = annotation.genes.front().start, last_gene = annotation.genes.front().end;
+  for (const gene& g : annotation.genes) {
+    first_gene = std::min({first_gene, g.start, g.end});
+    last_gene = std::max({last_gene, g.start, g.end});
+  }
+  const auto range = [](std::int32_t first, std::int32_t last) {
+    return std::to_string(first) + "-" + std::to_string(last);
+  };
+  throw conversion_error(
+      exit_bad_input,
+      located_message(genes_name, 0,
+                      "none of the " + std::to_string(snps) + " SNPs of the kept pairs lies in a gene: on chromosome " +
+                          chromosome + " the genes lie at " + range(first_gene, last_gene) + " and the SNPs of " +
+                          bim_name + " at " + range(first_snp, last_snp) +
+                          "; check that both files use the same genome build, or give --allow-intergenic for a "
+                          "locus known to lie outside every gene"));
 }
 
 // The gene list's text, written into every part.
@@ -126,6 +156,10 @@ prepared_counts prepare(const prepare_options& options) {
       options.node_table.empty() ? static_cast<kept_pair_sink&>(parts) : node_counted.emplace(bim, parts);
   counts.pairs = read_ld_pairs(ld, ld.name(), filter, bim, bim_input.name(), sink);
   if (counts.pairs.kept == 0) no_pair_kept(counts.pairs, ld.name(), options.chromosome, options, region_description);
+  counts.snps_in_genes = count_snps_in_genes(bim, parts.in_network(), gene_intervals(annotation.genes));
+  if (counts.snps_in_genes == 0 && !options.allow_intergenic) {
+    no_snp_in_genes(parts.snp_count(), bim, bim_input.name(), annotation, genes.name(), options.chromosome);
+  }
   parts.close();
   node_table_output nodes{options.node_table, {}};
   if (node_counted) nodes.write(bim, *node_counted, annotation);
@@ -142,9 +176,10 @@ void print_summary(const prepared_counts& counts, bool split) {
   std::fprintf(stderr,
                "weighted_ld_prepare: pairs kept: %lld; pairs skipped: %lld on other chromosomes, %lld with value nan "
                "or inf, %lld outside the region, %lld below the minimum value; value column: %s, %lld negative; "
-               "SNPs: %d; genes: %zu; annotation records skipped: %lld on other chromosomes, %lld not genes",
+               "SNPs: %d, %d in genes; genes: %zu; annotation records skipped: %lld on other chromosomes, %lld not "
+               "genes",
                pairs.kept, pairs.other_chromosome, pairs.not_finite, pairs.outside_region, pairs.below_min_value,
-               pairs.value_column.c_str(), pairs.negative, counts.snps, counts.genes,
+               pairs.value_column.c_str(), pairs.negative, counts.snps, counts.snps_in_genes, counts.genes,
                counts.annotation.other_chromosome, counts.annotation.not_gene);
   if (split) std::fprintf(stderr, "; parts: %d", counts.parts);
   std::fputc('\n', stderr);
