@@ -253,6 +253,11 @@ ld_pair_counts read_ld_pairs(byte_source& ld, const char* ld_name, const pair_fi
                                                                        : " is not a decimal number: ") +
                   quoted(value.text, value.size));
     }
+    // Before the SNPs are looked up: a dropped pair's SNPs need not be in the .bim.
+    if (filter.has_min_value && !(std::strtod(value.text, nullptr) >= filter.min_value)) {
+      ++counts.below_min_value;
+      continue;
+    }
     const int a = find_snp(reader, bim, bim_name, filter, snp_a.view(), found_any);
     const int b = find_snp(reader, bim, bim_name, filter, snp_b.view(), found_any);
     if (filter.has_region) {
@@ -263,10 +268,6 @@ ld_pair_counts read_ld_pairs(byte_source& ld, const char* ld_name, const pair_fi
         ++counts.outside_region;
         continue;
       }
-    }
-    if (filter.has_min_value && !(std::strtod(value.text, nullptr) >= filter.min_value)) {
-      ++counts.below_min_value;
-      continue;
     }
     check_name(reader, bim, bim_name, a);
     check_name(reader, bim, bim_name, b);

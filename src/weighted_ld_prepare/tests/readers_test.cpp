@@ -146,7 +146,8 @@ TEST(LdTableTest, FiltersByRegionValueColumnAndMinimum) {
       {"minimum compared as a number", {"9", "", false, 0, 0, true, 0.2}, "a b 0.5\na c 0.2\n", 0, 1, 0},
       {"D' column", {"9", "DP", false, 0, 0, false, 0}, "a b -0.25\nb c 0.75\na c 1\n", 0, 0, 1},
       {"D' column with a minimum", {"9", "DP", false, 0, 0, true, -0.25}, "a b -0.25\nb c 0.75\na c 1\n", 0, 0, 1},
-      {"region and minimum", {"9", "", true, 1, 200, true, 0.6}, "", 2, 1, 0},
+      {"minimum before region", {"9", "", true, 1, 200, true, 0.6}, "", 0, 3, 0},
+      {"region after minimum", {"9", "", true, 1, 200, true, 0.2}, "a b 0.5\n", 1, 1, 0},
   };
   for (const auto& c : cases) {
     const ld_result result = read_ld(table, c.filter);
@@ -159,6 +160,14 @@ TEST(LdTableTest, FiltersByRegionValueColumnAndMinimum) {
   }
   EXPECT_EQ(read_ld(table, {"9", "R", false, 0, 0, false, 0}).error,
             "x.ld:1: no R column: expected the header of PLINK's --r2 or --r table");
+  // Only a kept pair's SNPs must be in the .bim: the minimum drops a pair
+  // before they are looked up.
+  const std::string unlisted = table + "9 1 a 9 2 unlisted 0.01 1\n";
+  const ld_result dropped = read_ld(unlisted, {"9", "", false, 0, 0, true, 0.2});
+  EXPECT_EQ(dropped.error, "");
+  EXPECT_EQ(dropped.output, "a b 0.5\na c 0.2\n");
+  EXPECT_EQ(dropped.counts.below_min_value, 2);
+  EXPECT_EQ(read_ld(unlisted).error, "x.ld:5: SNP 'unlisted' is not listed in x.bim on the chromosome");
 }
 
 TEST(LdTableTest, CountsTheOtherChromosomesPairs) {
