@@ -93,7 +93,9 @@ run_cases() {
   cp "$work/earlier" "$work/chr9_LD_processed.txt"
   rm "$work/chr9_gene_processed.txt"
   check "missing input leaves the output alone" 2 \
-    "weighted_ld: chr9_gene_processed.txt: cannot open: No such file or directory" "$work/earlier"
+    "weighted_ld: chr9_gene_processed.txt: cannot open: No such file or directory; weighted_ld reads its three \
+inputs from the working directory: run it in a folder written by weighted_ld_prepare, or in one part-* folder of \
+its --split" "$work/earlier"
 
   # Generated input of every well-formed shape, against the Linux build.
   rm -f "$work"/chr9_*

@@ -40,7 +40,8 @@ const char* const gtf_genes = "ENSG1.1 G1 protein_coding 150 250\n";
 // The summary line, with the annotation records skipped.
 std::string summary(const std::string& annotation_skipped) {
   return "weighted_ld_prepare: pairs kept: 2; pairs skipped: 1 on other chromosomes, 1 with value nan or inf, "
-         "0 outside the region, 0 below the minimum value; value column: R2, 0 negative; SNPs: 3, 1 in genes; genes: 1; "
+         "0 outside the region, 0 below the minimum value; value column: R2, 0 negative; SNPs: 3, 1 in genes; "
+         "genes: 1; "
          "annotation records skipped: " + annotation_skipped + "\n";
 }
 const char* const gtf_skipped = "1 on other chromosomes, 1 not genes";

@@ -79,7 +79,8 @@ TEST(RegionTest, RefusesWhatItCannotReadExactly) {
     const char* flank;
     const char* error;
   } cases[] = {
-      {"chr21:1-2", "", "option --region 'chr21:1-2': the region is on chromosome 'chr21', and --chromosome is 'chr22'"},
+      {"chr21:1-2", "",
+       "option --region 'chr21:1-2': the region is on chromosome 'chr21', and --chromosome is 'chr22'"},
       {"1.5-3", "", "option --region '1.5-3': that is not a whole number of base pairs"},
       {"1.2345kb-2kb", "", "option --region '1.2345kb-2kb': that is not a whole number of base pairs"},
       {"0-100", "", "option --region '0-100': positions run from 1 to 2147483647"},
