@@ -3,14 +3,16 @@
 # weighted_ld_prepare --split --node-table on 100,000 SNPs in a chain of
 # pairs and 50,000 genes of realistic lengths, with and without one more
 # gene that covers every SNP. Prints, for each, callgrind's instructions
-# for the whole run and inside write_node_table, the wall time of one run,
-# and the ratios of the spanning set to the plain one.
+# for the whole run and inside write_node_table, the median wall time of
+# RUNS runs (taken in turn), and the ratios of the spanning set to the plain
+# one.
 #
-#   bench/node_table_genes.sh
+#   bench/node_table_genes.sh [RUNS]      (default 5)
 #
 # Needs cmake, g++, awk, valgrind and /usr/bin/time. Writes its data under
 # bench/data/node_genes/ (about 80 MB with the parts).
 set -euo pipefail
+runs=${1:-5}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
 data=$root/bench/data/node_genes
@@ -55,13 +57,17 @@ callgrind_total() { # genes [callgrind options]
 wall() { # genes
   run "$1" /usr/bin/time -f "%e" | tail -1
 }
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 declare -A total table seconds
 for genes in plain spanning; do
   total[$genes]=$(callgrind_total $genes)
   table[$genes]=$(callgrind_total $genes '--toggle-collect=write_node_table*')
-  seconds[$genes]=$(wall $genes)
 done
+for ((r = 0; r < runs; r++)); do
+  for genes in plain spanning; do seconds[$genes]+="$(wall $genes) "; done
+done
+for genes in plain spanning; do seconds[$genes]=$(tr ' ' '\n' <<<"${seconds[$genes]}" | grep . | median); done
 # The spanning gene is in every row of its node table, and nowhere else.
 cmp <(cut -f1,2 nodes_plain.tsv) <(cut -f1,2 nodes_spanning.tsv)
 [ "$(grep -c SPANNING nodes_spanning.tsv)" = 100000 ]

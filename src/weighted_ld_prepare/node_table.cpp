@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@ gene_intervals::gene_intervals(const std::vector<gene>& genes) : order_(genes.si
     starts_.push_back(genes[g].start);
     ends_.push_back(genes[g].end);
   }
+  std::partial_sum(ends_.begin(), ends_.end(), std::back_inserter(largest_end_so_far_),
+                   [](std::int32_t a, std::int32_t b) { return std::max(a, b); });
   if (!genes.empty()) {
     largest_end_.resize(4 * genes.size());
     build(1, 0, genes.size());
@@ -23,7 +26,9 @@ gene_intervals::gene_intervals(const std::vector<gene>& genes) : order_(genes.si
 }
 
 std::int32_t gene_intervals::build(std::size_t node, std::size_t first, std::size_t last) {
-  if (last - first == 1) return largest_end_[node] = ends_[first];
+  if (last - first <= leaf_genes) {
+    return largest_end_[node] = *std::max_element(ends_.begin() + first, ends_.begin() + last);
+  }
   const std::size_t middle = first + (last - first) / 2;
   return largest_end_[node] = std::max(build(2 * node, first, middle), build(2 * node + 1, middle, last));
 }
@@ -31,22 +36,15 @@ std::int32_t gene_intervals::build(std::size_t node, std::size_t first, std::siz
 void gene_intervals::collect(std::size_t node, std::size_t first, std::size_t last, std::size_t starts_before,
                              std::int32_t position, std::vector<int>& found) const {
   if (first >= starts_before || largest_end_[node] < position) return;
-  if (last - first == 1) {
-    found.push_back(order_[first]);
+  if (last - first <= leaf_genes) {
+    for (std::size_t i = first; i < std::min(last, starts_before); ++i) {
+      if (ends_[i] >= position) found.push_back(order_[i]);
+    }
     return;
   }
   const std::size_t middle = first + (last - first) / 2;
   collect(2 * node, first, middle, starts_before, position, found);
   collect(2 * node + 1, middle, last, starts_before, position, found);
-}
-
-bool gene_intervals::reaches(std::size_t node, std::size_t first, std::size_t last, std::size_t starts_before,
-                             std::int32_t position) const {
-  if (first >= starts_before || largest_end_[node] < position) return false;
-  if (last <= starts_before) return true;
-  const std::size_t middle = first + (last - first) / 2;
-  return reaches(2 * node, first, middle, starts_before, position) ||
-         reaches(2 * node + 1, middle, last, starts_before, position);
 }
 
 std::size_t gene_intervals::starts_before(std::int32_t position) const {
@@ -60,7 +58,8 @@ void gene_intervals::containing(std::int32_t position, std::vector<int>& found) 
 }
 
 bool gene_intervals::any_containing(std::int32_t position) const {
-  return !starts_.empty() && reaches(1, 0, starts_.size(), starts_before(position), position);
+  const std::size_t before = starts_before(position);
+  return before > 0 && largest_end_so_far_[before - 1] >= position;
 }
 
 int count_snps_in_genes(const bim_table& bim, const std::vector<bool>& in_network, const gene_intervals& genes) {

@@ -15,6 +15,7 @@
 // that contain a position visits only the stretches that hold one: the
 // time grows with the genes found, not with the genes that start before
 // the position (all of them, after one gene that spans the chromosome).
+// Whether any gene holds a position takes the largest end so far instead.
 class gene_intervals {
 public:
   explicit gene_intervals(const std::vector<gene>& genes);
@@ -26,21 +27,21 @@ public:
 
 private:
   // Fills the node for the genes first to last (exclusive) in start order;
-  // node 1 is the root, and node n's halves are 2n and 2n + 1.
+  // node 1 is the root, and node n's halves are 2n and 2n + 1, down to
+  // stretches of at most leaf_genes, which are scanned.
   std::int32_t build(std::size_t node, std::size_t first, std::size_t last);
   // Adds the genes of the node's stretch that come before starts_before
   // and reach position.
   void collect(std::size_t node, std::size_t first, std::size_t last, std::size_t starts_before,
                std::int32_t position, std::vector<int>& found) const;
-  // Whether a gene of the node's stretch before starts_before reaches position.
-  bool reaches(std::size_t node, std::size_t first, std::size_t last, std::size_t starts_before,
-               std::int32_t position) const;
   // The number of genes that start at or before position.
   std::size_t starts_before(std::int32_t position) const;
 
+  static constexpr std::size_t leaf_genes = 16;
   std::vector<int> order_; // gene indexes by start
   std::vector<std::int32_t> starts_, ends_;
   std::vector<std::int32_t> largest_end_; // by tree node
+  std::vector<std::int32_t> largest_end_so_far_; // of each gene and those before it
 };
 
 // Counts, for each SNP of the .bim, the kept pairs that name it and the sum

@@ -548,7 +548,9 @@ TEST(NodeTableTest, FindsWhatAScanOfEveryGeneFinds) {
     for (std::int32_t position : {INT32_MIN, INT32_MAX, INT32_MAX - 1}) {
       intervals.containing(position, found);
       EXPECT_EQ(found, std::vector<int>{count / 2}) << count << " genes, at " << position;
+      EXPECT_TRUE(intervals.any_containing(position)) << count << " genes, at " << position;
     }
+    EXPECT_FALSE(gene_intervals({}).any_containing(0));
     for (std::int32_t position = -80; position < 2400; ++position) {
       scanned.clear();
       for (int g = 0; g < count; ++g) {
@@ -556,6 +558,7 @@ TEST(NodeTableTest, FindsWhatAScanOfEveryGeneFinds) {
       }
       intervals.containing(position, found);
       ASSERT_EQ(found, scanned) << count << " genes, at " << position;
+      ASSERT_EQ(intervals.any_containing(position), !scanned.empty()) << count << " genes, at " << position;
     }
   }
 }
