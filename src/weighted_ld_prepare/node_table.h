@@ -47,7 +47,7 @@ private:
 // Counts, for each SNP of the .bim, the kept pairs that name it and the sum
 // of their values, while handing every pair on to next. It holds 16 bytes a
 // SNP of the .bim, nothing a pair.
-class node_counts : public kept_pair_sink {
+class node_counts final : public kept_pair_sink {
 public:
   node_counts(const bim_table& bim, kept_pair_sink& next);
   // A pair that names one SNP twice counts once for it. The value is read
