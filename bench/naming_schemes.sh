@@ -33,9 +33,15 @@ declare -A scheme=(
   [prefix-16]='sprintf("chr9_region_0001%c%02d", 97 + int((i - 1) / 100), (i - 1) % 100)'
   [prefix-15]='sprintf("1000G_chr9_snp_%04d", i)'
   [array-exm]='"exm-rs" (1000 + i * 7)'
+  # Crafted against a hash that adds words: 19 bytes whose bytes 0-2 and
+  # 16-18 (or 8-10) keep constant sums, byte by byte, at every name.
+  [sums-0-2+16-18]='sprintf("%c%c%c_chr9_region_%c%c%c", 65 + i % 26, 65 + int(i / 26) % 26, 65 + int(i / 676),
+    122 - i % 26, 122 - int(i / 26) % 26, 122 - int(i / 676))'
+  [sums-0-2+8-10]='sprintf("%c%c%c_chr9_%c%c%c_region", 65 + i % 26, 65 + int(i / 26) % 26, 65 + int(i / 676),
+    122 - i % 26, 122 - int(i / 26) % 26, 122 - int(i / 676))'
 )
 order=(rsid chr:pos chr:pos:ref:alt chr_pos_ref_alt AX- kgp index padded N_snp word-high-digits
-  word-1-digits consecutive-pos prefix-16 prefix-15 array-exm)
+  word-1-digits consecutive-pos prefix-16 prefix-15 array-exm sums-0-2+16-18 sums-0-2+8-10)
 [ $# -gt 0 ] && order=("$@")
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -93,7 +93,9 @@ run_cases() {
   cp "$work/earlier" "$work/chr9_LD_processed.txt"
   rm "$work/chr9_gene_processed.txt"
   check "missing input leaves the output alone" 2 \
-    "weighted_ld: chr9_gene_processed.txt: cannot open: No such file or directory" "$work/earlier"
+    "weighted_ld: chr9_gene_processed.txt: cannot open: No such file or directory; weighted_ld reads its three \
+inputs from the working directory: run it in a folder written by weighted_ld_prepare, or in one part-* folder of \
+its --split" "$work/earlier"
 
   # Generated input of every well-formed shape, against the Linux build.
   rm -f "$work"/chr9_*
@@ -116,7 +118,7 @@ run_cases() {
     --chromosome 9 >/dev/null 2>.prepare_stderr) || prepared_status=$?
   if [ "$prepared_status" = 0 ] && [ "$(tr -d '\r' <"$work/.prepare_stderr")" = "weighted_ld_prepare: pairs kept: 1; \
 pairs skipped: 1 on other chromosomes, 0 with value nan or inf, 0 outside the region, 0 below the minimum value; \
-value column: R2, 0 negative; SNPs: 2; genes: 1; annotation records skipped: 0 on other chromosomes, 0 not genes" ]; then
+value column: R2, 0 negative; SNPs: 2, 1 in genes; genes: 1; annotation records skipped: 0 on other chromosomes, 0 not genes" ]; then
     check "weighted_ld_prepare.exe, then weighted_ld.exe" 0 "" "$work/prepared_expected"
   else
     failed=$((failed + 1))

@@ -20,14 +20,20 @@
 
 namespace {
 
-conversion_error file_failure(const char* file_name, const char* what) {
+conversion_error file_failure(const char* file_name, const char* what, const char* advice = "") {
   return conversion_error(exit_io_failure, located_message(file_name, 0, std::string(what) + ": " +
-                                                                             std::strerror(errno)));
+                                                                             std::strerror(errno) + advice));
 }
+
+// Where a missing input is most likely to be.
+constexpr const char* input_advice =
+    "; weighted_ld reads its three inputs from the working directory: run it in a folder written by "
+    "weighted_ld_prepare, or in one part-* folder of its --split";
 
 std::FILE* open_file(const char* file_name, const char* mode) {
   std::FILE* stream = std::fopen(file_name, mode);
-  if (stream == nullptr) throw file_failure(file_name, *mode == 'r' ? "cannot open" : "cannot create");
+  if (stream == nullptr && *mode == 'r') throw file_failure(file_name, "cannot open", input_advice);
+  if (stream == nullptr) throw file_failure(file_name, "cannot create");
   return stream;
 }
 

@@ -114,15 +114,25 @@ inline bool holds(const snp_slot& slot, const name_key& key) {
 // instruction on each constant a lookup, where a load folds into the multiply.
 inline std::uint64_t hash_multipliers[2] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu};
 
-// The top bits of a two-step multiplicative hash of all three words: the
-// first and the third (a long name's 17th to 19th bytes and its blank)
-// summed and multiplied, the second mixed in, and the whole multiplied
-// again, so that every byte of the key counts and names that differ only in
-// a few digits, or only past a long shared prefix, still spread over the
-// slots.
+// The third word of a listed name's key holds its 17th to 19th bytes and
+// its blank: four bytes at most, which a multiplier of 31 bits spreads over
+// the word without loss, in one instruction (an immediate operand) that
+// keeps the word itself for the key comparison.
+constexpr std::uint64_t third_word_multiplier = 0x7FEB352Du;
+static_assert(snp_name_size <= 2 * sizeof(std::uint64_t) + 4); // the longest name and its blank
+
+// The top bits of a multiplicative hash of all three words: the third
+// multiplied and added to the first, the sum multiplied, the second mixed
+// in, and the whole multiplied again, so that every byte of the key counts,
+// names that differ only in a few digits or only past a long shared prefix
+// still spread over the slots, and names made to keep the sum of the first
+// and third words constant do too (when those two words were added as they
+// were, names whose bytes 0-2 and 16-18 kept constant sums all fell into
+// one slot).
 inline std::uint32_t slot_of(const name_key& key) {
   const std::uint64_t h =
-      (((key.words[0] + key.words[2]) * hash_multipliers[0]) ^ key.words[1]) * hash_multipliers[1];
+      (((key.words[0] + key.words[2] * third_word_multiplier) * hash_multipliers[0]) ^ key.words[1]) *
+      hash_multipliers[1];
   return static_cast<std::uint32_t>(h >> (64 - slot_bits));
 }
 

@@ -333,6 +333,11 @@ ld_pair_counts read_pairs(record_reader& reader, const char* ld_name, const pair
                                                                        : " is not a decimal number: ") +
                   quoted(value.text, value.size));
     }
+    // Before the SNPs are looked up: a dropped pair's SNPs need not be in the .bim.
+    if (filter.has_min_value && !(std::strtod(value.text, nullptr) >= filter.min_value)) {
+      ++counts.below_min_value;
+      continue;
+    }
     const int a = lookup.find(snp_a.view(), snp_b.view());
     const int b = lookup.find(snp_b.view(), snp_a.view());
     if (filter.has_region) {
@@ -343,10 +348,6 @@ ld_pair_counts read_pairs(record_reader& reader, const char* ld_name, const pair
         ++counts.outside_region;
         continue;
       }
-    }
-    if (filter.has_min_value && !(std::strtod(value.text, nullptr) >= filter.min_value)) {
-      ++counts.below_min_value;
-      continue;
     }
     check_name(reader, bim, bim_name, a);
     check_name(reader, bim, bim_name, b);

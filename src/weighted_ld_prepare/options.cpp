@@ -11,6 +11,7 @@ const char* const usage_text =
     "                           [--value COLUMN] [--min-value X]\n"
     "                           [--gene-types TYPE,...]\n"
     "                           [--split] [--node-table FILE] [--output-dir DIR]\n"
+    "                           [--allow-intergenic]\n"
     "       weighted_ld_prepare --help | --version\n"
     "\n"
     "Writes weighted_ld's three inputs into DIR (default: the working directory):\n"
@@ -24,9 +25,11 @@ const char* const usage_text =
     "23, 24, 25 and 26 are X, Y, XY and MT, and M is MT; XY takes the genes of X.\n"
     "\n"
     "  --region START-END  keep the pairs whose two SNPs both lie in START to END\n"
-    "                      (1-based, inclusive; commas allowed: 21,900,000-22,100,000)\n"
+    "                      (1-based, inclusive: 21,900,000-22,100,000, chr9:21900000-22100000,\n"
+    "                      21.9Mb-22.1Mb or 21.9-22.1Mb)\n"
     "  --region GENE       the bounds of the gene of that name or ID in the annotation\n"
-    "  --flank BP          widen the region on both sides (500000, 500kb, 1Mb)\n"
+    "                      (in any letter case when only one gene matches)\n"
+    "  --flank BP          widen the region on both sides (500000, 500kb, 0.5Mb, 1Mb)\n"
     "  --value COLUMN      the table's value column (default: R2 or R, or PLINK 2's one\n"
     "                      statistic column; for example DP or DPRIME)\n"
     "  --min-value X       keep the pairs whose value is at least X\n"
@@ -36,7 +39,11 @@ const char* const usage_text =
     "  --split             more than 2000 SNPs: write DIR/part-0001/, DIR/part-0002/, ...\n"
     "                      with at most 2000 SNPs each; DIR must be new or empty. The\n"
     "                      parts' weighted_ld outputs, joined in order, are the network.\n"
-    "  --node-table FILE   one row per SNP of the network: snp, position, weight, genes\n";
+    "  --node-table FILE   one row per SNP of the network: snp, position, weight, genes,\n"
+    "                      degree (its pairs) and value_sum (their values' sum)\n"
+    "  --allow-intergenic  accept kept pairs whose SNPs all lie outside every gene (without\n"
+    "                      it, that is an error: most likely the .bim and the annotation\n"
+    "                      come from different genome builds)\n";
 
 const char* const version_text = "weighted_ld_prepare " WEIGHTED_LD_VERSION "\n";
 
@@ -44,6 +51,12 @@ namespace {
 
 [[noreturn]] void fail(const std::string& what) {
   throw conversion_error(exit_bad_input, what + " (see --help)");
+}
+
+bool* flag_slot(prepare_options& options, std::string_view name) {
+  if (name == "--split") return &options.split;
+  if (name == "--allow-intergenic") return &options.allow_intergenic;
+  return nullptr;
 }
 
 std::string* option_slot(prepare_options& options, std::string_view name) {
@@ -90,9 +103,9 @@ prepare_options parse_options(int argc, const char* const* argv) {
       options.version = true;
       return options;
     }
-    if (argument == "--split") {
-      if (options.split) fail("option --split is given twice");
-      options.split = true;
+    if (bool* flag = flag_slot(options, argument)) {
+      if (*flag) fail("option " + std::string(argument) + " is given twice");
+      *flag = true;
       continue;
     }
     // --name VALUE or --name=VALUE

@@ -18,6 +18,7 @@ struct prepare_options {
   std::string gene_type_list;          // --gene-types as given, "" when not given
   std::vector<std::string> gene_types; // its types: the GTF genes kept; none: every gene
   bool split = false;       // --split: parts of at most 2000 SNPs each
+  bool allow_intergenic = false; // --allow-intergenic: no SNP in a gene is no error
   bool help = false;        // --help: print usage_text and do nothing else
   bool version = false;     // --version: print version_text and do nothing else
 };

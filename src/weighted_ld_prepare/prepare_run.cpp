@@ -1,9 +1,10 @@
 #include "prepare_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <new>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ namespace {
 struct prepared_counts {
   ld_pair_counts pairs;
   int snps = 0;
+  int snps_in_genes = 0;
   std::size_t genes = 0;
   annotation_counts annotation;
   int parts = 0;
@@ -73,6 +75,34 @@ std::string pairs_of(long long count) { return std::to_string(count) + (count ==
   throw conversion_error(exit_bad_input, located_message(ld_name, 0, what));
 }
 
+// Why no SNP of the kept pairs lies in a gene: most likely, the .bim and the
+// annotation place the chromosome's positions by different genome builds.
+[[noreturn]] void no_snp_in_genes(int snps, const bim_table& bim, const char* bim_name,
+                                  const gene_annotation& annotation, const char* genes_name,
+                                  const std::string& chromosome) {
+  std::int32_t first_snp = bim.position(0), last_snp = first_snp;
+  for (int snp = 1; snp < bim.size(); ++snp) {
+    first_snp = std::min(first_snp, bim.position(snp));
+    last_snp = std::max(last_snp, bim.position(snp));
+  }
+  std::int32_t first_gene = annotation.genes.front().start, last_gene = annotation.genes.front().end;
+  for (const gene& g : annotation.genes) {
+    first_gene = std::min({first_gene, g.start, g.end});
+    last_gene = std::max({last_gene, g.start, g.end});
+  }
+  const auto range = [](std::int32_t first, std::int32_t last) {
+    return std::to_string(first) + "-" + std::to_string(last);
+  };
+  throw conversion_error(
+      exit_bad_input,
+      located_message(genes_name, 0,
+                      "none of the " + std::to_string(snps) + " SNPs of the kept pairs lies in a gene: on chromosome " +
+                          chromosome + " the genes lie at " + range(first_gene, last_gene) + " and the SNPs of " +
+                          bim_name + " at " + range(first_snp, last_snp) +
+                          "; check that both files use the same genome build, or give --allow-intergenic for a "
+                          "locus known to lie outside every gene"));
+}
+
 // The gene list's text, written into every part.
 std::string gene_list_of(const gene_annotation& annotation) {
   std::string text;
@@ -80,11 +110,11 @@ std::string gene_list_of(const gene_annotation& annotation) {
   return text;
 }
 
-void write_nodes(staged_outputs& outputs, const std::string& path, const bim_table& bim, const network_parts& parts,
+void write_nodes(staged_outputs& outputs, const std::string& path, const bim_table& bim, const node_counts& counts,
                  const gene_annotation& annotation) {
   std::FILE* file = outputs.create(path);
   block_writer out(file, path.c_str());
-  write_node_table(out, bim, parts.in_network(), annotation.genes);
+  write_node_table(out, bim, counts, annotation.genes);
   out.flush();
   outputs.close(file);
 }
@@ -119,10 +149,18 @@ prepared_counts prepare(const prepare_options& options) {
 
   prepared_counts counts;
   network_parts parts(bim, gene_list, outputs, options.output_dir, options.split, ld.name());
-  counts.pairs = read_ld_pairs(ld, ld.name(), filter, bim, bim_input.name(), parts);
+  // The node table's counts, taken only when it is asked for.
+  std::optional<node_counts> node_counted;
+  kept_pair_sink& sink =
+      options.node_table.empty() ? static_cast<kept_pair_sink&>(parts) : node_counted.emplace(bim, parts);
+  counts.pairs = read_ld_pairs(ld, ld.name(), filter, bim, bim_input.name(), sink);
   if (counts.pairs.kept == 0) no_pair_kept(counts.pairs, ld.name(), options.chromosome, options, region_description);
+  counts.snps_in_genes = count_snps_in_genes(bim, parts.in_network(), gene_intervals(annotation.genes));
+  if (counts.snps_in_genes == 0 && !options.allow_intergenic) {
+    no_snp_in_genes(parts.snp_count(), bim, bim_input.name(), annotation, genes.name(), options.chromosome);
+  }
   parts.close();
-  if (!options.node_table.empty()) write_nodes(outputs, options.node_table, bim, parts, annotation);
+  if (node_counted) write_nodes(outputs, options.node_table, bim, *node_counted, annotation);
   counts.parts = parts.finish();
   counts.removed = outputs.commit();
   counts.snps = parts.snp_count();
@@ -136,9 +174,10 @@ void print_summary(const prepared_counts& counts, const prepare_options& options
   std::fprintf(stderr,
                "weighted_ld_prepare: pairs kept: %lld; pairs skipped: %lld on other chromosomes, %lld with value nan "
                "or inf, %lld outside the region, %lld below the minimum value; value column: %s, %lld negative; "
-               "SNPs: %d; genes: %zu; annotation records skipped: %lld on other chromosomes, %lld not genes",
+               "SNPs: %d, %d in genes; genes: %zu; annotation records skipped: %lld on other chromosomes, %lld not "
+               "genes",
                pairs.kept, pairs.other_chromosome, pairs.not_finite, pairs.outside_region, pairs.below_min_value,
-               pairs.value_column.c_str(), pairs.negative, counts.snps, counts.genes,
+               pairs.value_column.c_str(), pairs.negative, counts.snps, counts.snps_in_genes, counts.genes,
                counts.annotation.other_chromosome, counts.annotation.not_gene);
   if (!options.gene_types.empty()) std::fprintf(stderr, ", %lld of other gene types", counts.annotation.other_type);
   if (options.split) std::fprintf(stderr, "; parts: %d", counts.parts);

@@ -188,11 +188,28 @@ TEST(FindSnp, FindsEveryNameOfAFullTable) {
   }
 }
 
+namespace {
+
+// Names made against a hash that adds two words before mixing them: three
+// letters, the middle, then three letters whose byte by byte sums with the
+// first three are the same in every name.
+std::string crafted_sums(int i, const std::string& middle, const std::string& end) {
+  const int digits[] = {i % 26, i / 26 % 26, i / 676};
+  std::string name;
+  for (const int d : digits) name += static_cast<char>('A' + d);
+  name += middle;
+  for (const int d : digits) name += static_cast<char>('z' - d);
+  return name + end;
+}
+
+} // namespace
+
 // Names as pipelines write them, 2000 of a kind: each is found, the next
 // name of its kind is not, and the names spread over the index (a name lies
 // on average less than one slot past its hash's slot), where a hash of a
 // few of a name's bytes put plain indexes or names with a long shared
-// prefix into a few slots.
+// prefix into a few slots, and one that added two words before mixing put
+// names crafted to keep their sum into one.
 TEST(FindSnp, FindsNamesOfEveryNamingSchemeInShortProbeRuns) {
   const auto padded = [](const char* format, int i) {
     char name[32];
@@ -209,6 +226,8 @@ TEST(FindSnp, FindsNamesOfEveryNamingSchemeInShortProbeRuns) {
       {"N_snp", [](int i) { return std::to_string(i + 1) + "_snp"; }},
       {"consecutive positions", [](int i) { return "chr9:" + std::to_string(130000000 + i); }},
       {"16-byte shared prefix", [](int i) { return "chr9_region_0001" + std::string(1, 'a' + i / 100) + std::to_string(100 + i % 100).substr(1); }},
+      {"constant byte sums at 0-2 and 16-18", [](int i) { return crafted_sums(i, "_chr9_region_", ""); }},
+      {"constant byte sums at 0-2 and 8-10", [](int i) { return crafted_sums(i, "_chr9_", "_region"); }},
   };
   struct { const char* scheme; const char* format; } printed_schemes[] = {
       {"zero-padded counter", "SNP%06d"},

@@ -83,7 +83,10 @@ TEST_F(ProgramTest, MissingInputLeavesAnEarlierOutputUntouched) {
     std::filesystem::remove(dir / missing);
     const run_result result = run();
     EXPECT_EQ(result.status, 2) << missing;
-    EXPECT_EQ(result.errors, "weighted_ld: " + std::string(missing) + ": cannot open: No such file or directory\n");
+    EXPECT_EQ(result.errors, "weighted_ld: " + std::string(missing) +
+                                 ": cannot open: No such file or directory; weighted_ld reads its three inputs from "
+                                 "the working directory: run it in a folder written by weighted_ld_prepare, or in "
+                                 "one part-* folder of its --split\n");
     EXPECT_EQ(output(), earlier_output) << missing;
   }
 }

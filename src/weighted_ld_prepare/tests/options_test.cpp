@@ -32,6 +32,11 @@ TEST(OptionsTest, ReadsEveryOptionInEitherSpelling) {
                 .gene_types,
             (std::vector<std::string>{"protein_coding", "lncRNA"}));
   EXPECT_EQ(parse({"--bim", "b", "--ld", "l", "--genes", "g", "--chromosome", "9"}).gene_types.size(), 0u);
+  const prepare_options flags =
+      parse({"--bim", "b", "--ld", "l", "--genes", "g", "--chromosome", "9", "--allow-intergenic", "--split"});
+  EXPECT_TRUE(flags.allow_intergenic);
+  EXPECT_TRUE(flags.split);
+  EXPECT_FALSE(options.allow_intergenic);
 }
 
 TEST(OptionsTest, AWrongOrMissingOptionIsOneError) {
@@ -44,6 +49,7 @@ TEST(OptionsTest, AWrongOrMissingOptionIsOneError) {
       {{"--bim", "b", "--ld", "l", "--genes", "g", "--chromosome"}, "option --chromosome needs a value (see --help)"},
       {{"--bim", "b", "--bim", "c"}, "option --bim is given twice (see --help)"},
       {{"--output-dir", ".", "--output-dir=x"}, "option --output-dir is given twice (see --help)"},
+      {{"--allow-intergenic", "--allow-intergenic"}, "option --allow-intergenic is given twice (see --help)"},
       {{"--bim="}, "option --bim has an empty value (see --help)"},
       {{"--bed", "x"}, "unknown option '--bed' (see --help)"},
       {{"extra"}, "unknown option 'extra' (see --help)"},

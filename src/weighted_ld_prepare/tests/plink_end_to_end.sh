@@ -83,10 +83,11 @@ for number, (line, want) in enumerate(zip(got, expected), 1):
     assert line == want, "line %d: %r, expected %r" % (number, line, want)
 assert len(got) == len(expected), (len(got), len(expected))
 summary = open(summary_path).read()
-snps = len({name for row in rows if row[0] == "9" and row[3] == "9" for name in (row[2], row[5])})
+snps = {name for row in rows if row[0] == "9" and row[3] == "9" for name in (row[2], row[5])}
+in_genes = sum(weight(name) == 0.8 for name in snps)
 want = ("weighted_ld_prepare: pairs kept: %d; pairs skipped: %d on other chromosomes, 0 with value nan or inf, "
-        "0 outside the region, 0 below the minimum value; value column: R2, 0 negative; SNPs: %d; genes: 3; "
-        "annotation records skipped: 1 on other chromosomes, 1 not genes\n" % (kept, other, snps))
+        "0 outside the region, 0 below the minimum value; value column: R2, 0 negative; SNPs: %d, %d in genes; "
+        "genes: 3; annotation records skipped: 1 on other chromosomes, 1 not genes\n" % (kept, other, len(snps), in_genes))
 assert summary == want, (summary, want)
 print("checked %d output lines of %d pairs" % (len(got), kept))
 PYTHON

@@ -35,7 +35,8 @@ const char* const gtf_genes = "ENSG1.1 G1 protein_coding 150 250\n";
 // The summary line, with the annotation records skipped.
 std::string summary(const std::string& annotation_skipped) {
   return "weighted_ld_prepare: pairs kept: 2; pairs skipped: 1 on other chromosomes, 1 with value nan or inf, "
-         "0 outside the region, 0 below the minimum value; value column: R2, 0 negative; SNPs: 3; genes: 1; "
+         "0 outside the region, 0 below the minimum value; value column: R2, 0 negative; SNPs: 3, 1 in genes; "
+         "genes: 1; "
          "annotation records skipped: " + annotation_skipped + "\n";
 }
 const char* const gtf_skipped = "1 on other chromosomes, 1 not genes";
@@ -68,6 +69,14 @@ protected:
     EXPECT_EQ(read_file(out / "chr9_raw_processed.txt"), snp_list);
     EXPECT_EQ(read_file(out / "chr9_LD_unweighted.txt"), ld_pairs);
     EXPECT_EQ(read_file(out / "chr9_gene_processed.txt"), genes);
+  }
+  // big.bim: 2500 SNPs s0, s1, ... at 1000, 1001, ...; big.ld: the pairs of
+  // neighbours, whose text it returns.
+  std::string write_snp_chain() {
+    const snp_chain chain = chain_of_snps(2500);
+    write_file(dir / "big.bim", chain.bim);
+    write_file(dir / "big.ld", chain.ld);
+    return chain.ld;
   }
   temp_dir dir;
 };
@@ -159,12 +168,19 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
        "option --region 'G2': no gene of chromosome chr9 in genes.gtf has that name or ID"},
       {"region backwards", nullptr, "", standard_arguments() + " --region 300-200", 1,
        "option --region '300-200': the start is after the end"},
+      {"region on another chromosome", nullptr, "", standard_arguments() + " --region 10:100-200", 1,
+       "option --region '10:100-200': the region is on chromosome '10', and --chromosome is 'chr9'"},
       {"flank unit unknown", nullptr, "", standard_arguments() + " --region G1 --flank 5kbp", 1,
-       "option --flank '5kbp': expected base pairs such as 500000, 500kb or 1Mb, at most 2147483647"},
+       "option --flank '5kbp': expected base pairs such as 500000, 500kb, 0.5Mb or 1Mb, at most 2147483647"},
       {"value column missing", nullptr, "", standard_arguments() + " --value DP", 1,
        "a.ld:1: no DP column: expected the header of PLINK's --r2 or --r table"},
       {"minimum not a number", nullptr, "", standard_arguments() + " --min-value 0.2x", 1,
        "option --min-value '0.2x': expected a finite number such as 0.2"},
+      {"no SNP in a gene", "genes.gtf", "chr9\tx\tgene\t5000\t6000\t.\t+\t.\tgene_id \"A\";\n"
+                                      "chr9\tx\tgene\t90\t99\t.\t+\t.\tgene_id \"B\";\n", "", 1,
+       "genes.gtf: none of the 3 SNPs of the kept pairs lies in a gene: on chromosome chr9 the genes lie at 90-6000 "
+       "and the SNPs of a.bim at 100-400; check that both files use the same genome build, or give "
+       "--allow-intergenic for a locus known to lie outside every gene"},
       {"gene record late in the run", "genes.gtf", std::string(gtf_text) + "chr9\tx\tgene\t1\n", "", 1,
        "genes.gtf:5: expected 9 tab-separated fields, found 4"},
       {"gene format unknown", "genes.txt", "gene\tstart\tend\nG1\t150\t250\n",
@@ -284,6 +300,8 @@ TEST_F(PrepareProgramTest, RegionsKeepThePairsInsideThem) {
       {"--region 200-300", "rs2 rs3 1\n"},
       {"--region G1 --flank 50", "rs1 rs2 0.123457\nrs2 rs3 1\n"},
       {"--region ENSG1.1 --flank 50bp", "rs1 rs2 0.123457\nrs2 rs3 1\n"},
+      {"--region chr9:0.0001Mb-0.25kb", "rs1 rs2 0.123457\n"},
+      {"--region g1 --flank 0.05kb", "rs1 rs2 0.123457\nrs2 rs3 1\n"},
       {"--region G1 --flank 0kb", "", },
       {"--min-value 0.5", "rs2 rs3 1\n"},
       {"--min-value 0.123457", "rs1 rs2 0.123457\nrs2 rs3 1\n"},
@@ -306,17 +324,36 @@ TEST_F(PrepareProgramTest, NodeTableListsTheNetworksSnpsWithTheirGenes) {
   const run_result result =
       prepare("--bim a.bim --ld a.ld --genes two.gtf --chromosome 9 --node-table out/nodes.tsv --output-dir out");
   ASSERT_EQ(result.status, 0) << result.errors;
-  EXPECT_EQ(read_file(dir / "out" / "nodes.tsv"), "snp\tposition\tweight\tgenes\n"
-                                                  "rs1\t100\t0.4\t.\n"
-                                                  "rs2\t200\t0.8\tG1,G3\n"
-                                                  "rs3\t300\t0.4\t.\n");
+  EXPECT_EQ(read_file(dir / "out" / "nodes.tsv"), "snp\tposition\tweight\tgenes\tdegree\tvalue_sum\n"
+                                                  "rs1\t100\t0.4\t.\t1\t0.123457\n"
+                                                  "rs2\t200\t0.8\tG1,G3\t2\t1.123457\n"
+                                                  "rs3\t300\t0.4\t.\t1\t1.000000\n");
+}
+
+// degree and value_sum count the kept pairs only, each pair once for each
+// SNP it names (once for a pair of a SNP with itself), the values of every
+// form PLINK writes added as numbers.
+TEST_F(PrepareProgramTest, NodeTableCountsEachSnpsKeptPairsAndTheirValues) {
+  write_file(dir / "r.ld", " CHR_A BP_A SNP_A CHR_B BP_B SNP_B R\n"
+                           "9 100 rs1 9 200 rs2 0.123457\n"
+                           "9 100 rs1 9 300 rs3 -1e-05\n"
+                           "9 200 rs2 9 300 rs3 +0.5\n"
+                           "9 100 rs1 9 200 rs2 1\n"
+                           "9 100 rs1 9 300 rs3 nan\n"
+                           "9 100 rs1 1 300 rs9 0.75\n"
+                           "9 400 rs4 9 400 rs4 0.25\n");
+  const run_result result = prepare("--bim a.bim --ld r.ld --genes genes.gtf --chromosome 9 --node-table nodes.tsv");
+  ASSERT_EQ(result.status, 0) << result.errors;
+  EXPECT_EQ(read_file(dir / "nodes.tsv"), "snp\tposition\tweight\tgenes\tdegree\tvalue_sum\n"
+                                          "rs1\t100\t0.4\t.\t3\t1.123447\n"
+                                          "rs2\t200\t0.8\tG1\t3\t1.623457\n"
+                                          "rs3\t300\t0.4\t.\t2\t0.499990\n"
+                                          "rs4\t400\t0.4\t.\t1\t0.250000\n");
 }
 
 TEST_F(PrepareProgramTest, MoreThan2000SnpsNeedSplit) {
-  auto [bim, ld] = chain_of_snps(2500);
-  write_file(dir / "big.bim", bim);
-  write_file(dir / "big.ld", ld);
-  const std::string arguments = "--bim big.bim --ld big.ld --genes genes.gtf --chromosome 9";
+  const std::string ld = write_snp_chain();
+  const std::string arguments = "--bim big.bim --ld big.ld --genes genes.gtf --chromosome 9 --allow-intergenic";
   const run_result whole = prepare(arguments);
   EXPECT_EQ(whole.status, 1);
   EXPECT_EQ(whole.errors, "weighted_ld_prepare: big.ld:2001: more than 2000 SNPs in the kept pairs, more than "
@@ -326,7 +363,7 @@ TEST_F(PrepareProgramTest, MoreThan2000SnpsNeedSplit) {
 
   const run_result split = prepare(arguments + " --split --output-dir parts/new");
   ASSERT_EQ(split.status, 0) << split.errors;
-  EXPECT_NE(split.errors.find("; SNPs: 2500; genes: 1; "), std::string::npos) << split.errors;
+  EXPECT_NE(split.errors.find("; SNPs: 2500, 0 in genes; genes: 1; "), std::string::npos) << split.errors;
   EXPECT_NE(split.errors.find("; parts: 2\n"), std::string::npos) << split.errors;
   // The first part ends where its 2001st SNP would come; the second
   // starts with the pair that brings it.
@@ -348,6 +385,35 @@ TEST_F(PrepareProgramTest, MoreThan2000SnpsNeedSplit) {
       prepare("--bim big.bim --ld bad.ld --genes genes.gtf --chromosome 9 --split --output-dir parts/failed");
   EXPECT_EQ(failed.status, 1);
   EXPECT_FALSE(std::filesystem::exists(dir / "parts/failed")) << failed.errors;
+}
+
+// The SNPs in genes are counted over the whole network, across parts; when
+// there is none, the network would carry no gene weighting at all, so the
+// run stops unless --allow-intergenic says that is meant.
+TEST_F(PrepareProgramTest, SnpsInGenesAreCountedAndNoneIsAnErrorUnlessAllowed) {
+  write_snp_chain();
+  // Two overlapping genes over both parts: 1500 to 2600 holds 1101 SNPs;
+  // a third lies beyond the SNPs, as a gene of another build would.
+  write_file(dir / "big.bed", "chr9\t1499\t2000\tA\nchr9\t1899\t2600\tB\nchr9\t9000\t9100\tC\n");
+  write_file(dir / "shifted.bed", "chr9\t3999\t4500\tA\nchr9\t4399\t5100\tB\n");
+  const std::string arguments = "--bim big.bim --ld big.ld --chromosome 9 --split --output-dir ";
+  const run_result counted = prepare(arguments + "counted --genes big.bed");
+  ASSERT_EQ(counted.status, 0) << counted.errors;
+  EXPECT_NE(counted.errors.find("; SNPs: 2500, 1101 in genes; genes: 3; "), std::string::npos) << counted.errors;
+  EXPECT_NE(counted.errors.find("; parts: 2\n"), std::string::npos) << counted.errors;
+
+  const run_result refused = prepare(arguments + "refused --genes shifted.bed");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.errors, "weighted_ld_prepare: shifted.bed: none of the 2500 SNPs of the kept pairs lies in a "
+                            "gene: on chromosome 9 the genes lie at 4000-5100 and the SNPs of big.bim at 1000-3499; "
+                            "check that both files use the same genome build, or give --allow-intergenic for a locus "
+                            "known to lie outside every gene\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "refused"));
+
+  const run_result allowed = prepare(arguments + "allowed --genes shifted.bed --allow-intergenic");
+  ASSERT_EQ(allowed.status, 0) << allowed.errors;
+  EXPECT_NE(allowed.errors.find("; SNPs: 2500, 0 in genes; genes: 2; "), std::string::npos) << allowed.errors;
+  EXPECT_TRUE(std::filesystem::exists(dir / "allowed/part-0002/chr9_LD_unweighted.txt"));
 }
 
 TEST(PartNameTest, AllPartsHaveTheSameNumberOfDigits) {

@@ -2,8 +2,12 @@
 // in-memory text.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "bim_table.h"
 #include "chromosome_name.h"
@@ -147,7 +151,8 @@ TEST(LdTableTest, FiltersByRegionValueColumnAndMinimum) {
       {"minimum compared as a number", {"9", "", false, 0, 0, true, 0.2}, "a b 0.5\na c 0.2\n", 0, 1, 0},
       {"D' column", {"9", "DP", false, 0, 0, false, 0}, "a b -0.25\nb c 0.75\na c 1\n", 0, 0, 1},
       {"D' column with a minimum", {"9", "DP", false, 0, 0, true, -0.25}, "a b -0.25\nb c 0.75\na c 1\n", 0, 0, 1},
-      {"region and minimum", {"9", "", true, 1, 200, true, 0.6}, "", 2, 1, 0},
+      {"minimum before region", {"9", "", true, 1, 200, true, 0.6}, "", 0, 3, 0},
+      {"region after minimum", {"9", "", true, 1, 200, true, 0.2}, "a b 0.5\n", 1, 1, 0},
   };
   for (const auto& c : cases) {
     const ld_result result = read_ld(table, c.filter);
@@ -160,6 +165,14 @@ TEST(LdTableTest, FiltersByRegionValueColumnAndMinimum) {
   }
   EXPECT_EQ(read_ld(table, {"9", "R", false, 0, 0, false, 0}).error,
             "x.ld:1: no R column: expected the header of PLINK's --r2 or --r table");
+  // Only a kept pair's SNPs must be in the .bim: the minimum drops a pair
+  // before they are looked up.
+  const std::string unlisted = table + "9 1 a 9 2 unlisted 0.01 1\n";
+  const ld_result dropped = read_ld(unlisted, {"9", "", false, 0, 0, true, 0.2});
+  EXPECT_EQ(dropped.error, "");
+  EXPECT_EQ(dropped.output, "a b 0.5\na c 0.2\n");
+  EXPECT_EQ(dropped.counts.below_min_value, 2);
+  EXPECT_EQ(read_ld(unlisted).error, "x.ld:5: SNP 'unlisted' is not listed in x.bim on the chromosome");
 }
 
 TEST(LdTableTest, CountsTheOtherChromosomesPairs) {
@@ -774,5 +787,37 @@ TEST(NodeTableTest, FindsTheGenesThatContainAPosition) {
   for (const auto& c : cases) {
     intervals.containing(c.position, found);
     EXPECT_EQ(found, c.genes) << c.position;
+  }
+}
+
+// The tree against a scan of every gene, on random genes: nested, reversed,
+// equal, one over the whole range, at both ends of the 32-bit range.
+TEST(NodeTableTest, FindsWhatAScanOfEveryGeneFinds) {
+  std::mt19937 random(20);
+  for (const int count : {1, 2, 3, 7, 64, 1000}) {
+    std::vector<gene> genes;
+    std::uniform_int_distribution<std::int32_t> place(-50, 2000), length(-20, 300);
+    for (int i = 0; i < count; ++i) {
+      const std::int32_t start = place(random);
+      genes.push_back(gene{start, start + length(random), "", "", ""});
+    }
+    genes[count / 2] = gene{INT32_MIN, INT32_MAX, "", "", ""};
+    const gene_intervals intervals(genes);
+    std::vector<int> found, scanned;
+    for (std::int32_t position : {INT32_MIN, INT32_MAX, INT32_MAX - 1}) {
+      intervals.containing(position, found);
+      EXPECT_EQ(found, std::vector<int>{count / 2}) << count << " genes, at " << position;
+      EXPECT_TRUE(intervals.any_containing(position)) << count << " genes, at " << position;
+    }
+    EXPECT_FALSE(gene_intervals({}).any_containing(0));
+    for (std::int32_t position = -80; position < 2400; ++position) {
+      scanned.clear();
+      for (int g = 0; g < count; ++g) {
+        if (genes[g].start <= position && position <= genes[g].end) scanned.push_back(g);
+      }
+      intervals.containing(position, found);
+      ASSERT_EQ(found, scanned) << count << " genes, at " << position;
+      ASSERT_EQ(intervals.any_containing(position), !scanned.empty()) << count << " genes, at " << position;
+    }
   }
 }

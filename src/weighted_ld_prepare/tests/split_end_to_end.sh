@@ -4,7 +4,8 @@
 # converts one by one. Their outputs joined in part order must equal a plain
 # reading of all the pairs with no SNP limit, for the table as PLINK wrote
 # it and with its pairs shuffled; the node table must list every SNP of the
-# network once, in .bim order, with its weight and genes.
+# network once, in .bim order, with its weight, genes, number of pairs and
+# sum of their values.
 #
 #   src/weighted_ld_prepare/tests/split_end_to_end.sh PREPARE_PROGRAM WEIGHTED_LD_PROGRAM
 #
@@ -70,10 +71,24 @@ for table in study.ld shuffled.ld; do
   tail -n +2 $table | awk '{print $3; print $6}' | sort -u >network_snps.txt
   awk 'NR == FNR {keep[$1] = 1; next} $2 in keep {print $2}' network_snps.txt study.bim >expected_nodes.txt
   cmp <(tail -n +2 nodes.tsv | cut -f1) expected_nodes.txt
+  # Its degree and value_sum: each SNP's pairs counted, and their values
+  # added in table order as doubles, written with six decimals.
+  python3 - $table <<'PYTHON' >expected_counts.txt
+import sys
+degree, value_sum = {}, {}
+for row in open(sys.argv[1]).read().splitlines()[1:]:
+    _, _, a, _, _, b, r2 = row.split()
+    for name in {a, b}:
+        degree[name] = degree.get(name, 0) + 1
+        value_sum[name] = value_sum.get(name, 0.0) + float(r2)
+for name in open("expected_nodes.txt").read().split():
+    print("%s\t%d\t%.6f" % (name, degree[name], value_sum[name]))
+PYTHON
+  cmp <(tail -n +2 nodes.tsv | cut -f1,5,6) expected_counts.txt
   echo "$table: $parts parts, $(wc -l <joined.txt) lines equal to the reading of all pairs"
 done
 # The node table's weights are those weighted_ld gave: 0.8 exactly for the
 # SNPs in a gene, whose names it lists; the overlap lists both genes.
 awk -F'\t' 'NR > 1 && ($3 == "0.8") != ($4 != ".") {print "row " NR ": " $0; bad = 1} END {exit bad}' nodes.tsv
-grep -q $'\t0.8\tG0,OVERLAP$' nodes.tsv
-[ "$(head -1 nodes.tsv)" = $'snp\tposition\tweight\tgenes' ]
+grep -q $'\t0.8\tG0,OVERLAP\t' nodes.tsv
+[ "$(head -1 nodes.tsv)" = $'snp\tposition\tweight\tgenes\tdegree\tvalue_sum' ]

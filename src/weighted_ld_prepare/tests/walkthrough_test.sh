@@ -30,6 +30,6 @@ cd "$work"
 output=$(bash "$script" "$build" 2>&1)
 echo "$output"
 # The summary line's pairs, each an edge in both directions.
-pairs=$(sed -n 's/^weighted_ld_prepare: pairs kept: \([0-9]*\); .*; SNPs: 200; genes: 2; .*$/\1/p' <<<"$output")
+pairs=$(sed -n 's/^weighted_ld_prepare: pairs kept: \([0-9]*\); .*; SNPs: 200, 50 in genes; genes: 2; .*$/\1/p' <<<"$output")
 [ -n "$pairs" ] && [ "$pairs" -gt 0 ]
 [ "$(tail -1 <<<"$output")" = "200 nodes, $((2 * pairs)) edges" ]
