@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang and runs them: the converter's
 # (snp_list, gene_list, ld_pairs, conversion) and the companion's
 # (prepare_ld_table, prepare_snp_table, prepare_annotation, prepare_input).
-# Fuzzing takes SECONDS for each of the eight targets.
+# Each of the eight targets fuzzes for SECONDS, two at a time on a machine
+# of two cores or more (FUZZ_JOBS sets how many).
 #
 #   fuzz/run.sh [SECONDS]    fuzz each target for SECONDS (default 60), starting
 #                            from its committed corpus fuzz/corpus/TARGET; new
@@ -20,20 +21,40 @@ cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE
   -DWEIGHTED_LD_FUZZ=ON -DWEIGHTED_LD_TESTS=OFF >/dev/null
 cmake --build "$build" -j2 >/dev/null
 
-for target in snp_list gene_list ld_pairs conversion \
-  prepare_ld_table prepare_snp_table prepare_annotation prepare_input; do
-  fuzzer=$build/fuzz/${target}_fuzzer
-  corpus=$root/fuzz/corpus/$target
-  if [ "${1:-}" = --replay ]; then
-    "$fuzzer" -runs=0 -artifact_prefix="$build/$target-" "$corpus" >"$build/$target.log" 2>&1 ||
+targets=(snp_list gene_list ld_pairs conversion prepare_ld_table prepare_snp_table prepare_annotation prepare_input)
+
+if [ "${1:-}" = --replay ]; then
+  for target in "${targets[@]}"; do
+    corpus=$root/fuzz/corpus/$target
+    "$build/fuzz/${target}_fuzzer" -runs=0 -artifact_prefix="$build/$target-" "$corpus" >"$build/$target.log" 2>&1 ||
       { cat "$build/$target.log"; exit 1; }
     echo "$target: replayed $(ls "$corpus" | wc -l) corpus inputs"
-  else
-    work=$root/fuzz/corpus-work/$target
-    mkdir -p "$work"
-    "$fuzzer" -max_total_time="${1:-60}" -print_final_stats=1 -artifact_prefix="$build/$target-" \
-      "$work" "$corpus" >"$build/$target.log" 2>&1 ||
-      { tail -n 40 "$build/$target.log"; exit 1; }
+  done
+  exit 0
+fi
+
+fuzz() { # TARGET
+  local work=$root/fuzz/corpus-work/$1
+  mkdir -p "$work"
+  "$build/fuzz/${1}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$build/$1-" \
+    "$work" "$root/fuzz/corpus/$1" >"$build/$1.log" 2>&1
+}
+
+# The targets run as many at a time as there are cores (at most FUZZ_JOBS),
+# each for the whole SECONDS.
+seconds=${1:-60}
+jobs=$(nproc)
+[ "$jobs" -le "${FUZZ_JOBS:-2}" ] || jobs=${FUZZ_JOBS:-2}
+for ((first = 0; first < ${#targets[@]}; first += jobs)); do
+  batch=("${targets[@]:first:jobs}")
+  pids=()
+  for target in "${batch[@]}"; do
+    fuzz "$target" &
+    pids+=($!)
+  done
+  for i in "${!batch[@]}"; do
+    target=${batch[i]}
+    wait "${pids[i]}" || { kill "${pids[@]}" 2>/dev/null; tail -n 40 "$build/$target.log"; exit 1; }
     echo "$target: $(grep -o 'number_of_executed_units: *[0-9]*' "$build/$target.log" | grep -o '[0-9]*$') executions, no finding"
-  fi
+  done
 done
