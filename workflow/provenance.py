@@ -2,19 +2,29 @@
 settings that shaped the result, the study's files with their sizes and
 SHA-256, and the date.
 
-The SHA-256 of the study's files are computed once per run, before the first
-job, into OUTDIR/work/inputs/KEY.yaml. KEY is made of each file's path,
-size, inode, and modification and change times, which every job can read
-again at no cost: a job finds the record of the files it sees, and files
-changed since then are noticed. A later run whose files are unchanged by all
-of these reuses the record.
+The SHA-256 of the study's files are computed once per run, into
+OUTDIR/work/inputs/KEY.yaml, in a thread of Snakemake's own process that
+starts before the first job and goes on beside the jobs. KEY is made of each
+file's path, size, inode, and modification and change times, which every job
+can read again at no cost: a job finds the record of the files as it sees
+them. While the thread works, KEY.yaml.pending exists, touched every few
+seconds; a job that needs the record waits for it. A file changed since the
+run started has another KEY, whose record never comes: the job says so. A
+later run whose files are unchanged by all of these reuses the record.
 """
 import datetime
 import hashlib
+import json
 import os
 import subprocess
+import sys
+import threading
+import time
 
 import yaml
+
+# A pending record not touched for this long has no thread working on it.
+PENDING_STALE_SECONDS = 60
 
 
 def stat_key(paths):
@@ -31,24 +41,54 @@ def record_path(folder, paths):
     return os.path.join(folder, stat_key(paths) + ".yaml")
 
 
-def file_sha256(path):
+def file_sha256(path, pending):
     digest = hashlib.sha256()
     with open(path, "rb") as stream:
-        while chunk := stream.read(1 << 20):
+        for count, chunk in enumerate(iter(lambda: stream.read(1 << 20), b"")):
             digest.update(chunk)
+            if count % 256 == 255:
+                os.utime(pending)
     return digest.hexdigest()
 
 
-def write_inputs_record(folder, paths):
-    """Computes the record of the files unless one of them as they are now exists."""
+def start_inputs_record(folder, paths):
+    """Starts the thread that writes the record of the files, unless it
+    exists; returns the thread, or None."""
     path = record_path(folder, paths)
     if os.path.exists(path):
-        return path
-    inputs = [{"path": os.path.realpath(name), "bytes": os.stat(name).st_size, "sha256": file_sha256(name)}
-              for name in paths]
+        return None
     os.makedirs(folder, exist_ok=True)
-    write_atomically(path, yaml.safe_dump(inputs, sort_keys=False))
-    return path
+    with open(path + ".pending", "w"):
+        pass
+    thread = threading.Thread(target=write_inputs_record, args=(path, paths), daemon=True)
+    thread.start()
+    return thread
+
+
+def write_inputs_record(path, paths):
+    """The record, unless a file changed while it was read."""
+    pending = path + ".pending"
+    try:
+        inputs = [{"path": os.path.realpath(name), "bytes": os.stat(name).st_size,
+                   "sha256": file_sha256(name, pending)} for name in paths]
+        if record_path(os.path.dirname(path), paths) == path:
+            write_atomically(path, yaml.safe_dump(inputs, sort_keys=False))
+    finally:
+        os.remove(pending)
+
+
+def wait_for_record(path):
+    """True once the record exists; False when none is coming."""
+    pending = path + ".pending"
+    while not os.path.exists(path):
+        try:
+            idle = time.time() - os.stat(pending).st_mtime
+        except FileNotFoundError:
+            return os.path.exists(path)
+        if idle > PENDING_STALE_SECONDS:
+            return False
+        time.sleep(0.2)
+    return True
 
 
 def write_atomically(path, text):
@@ -70,11 +110,8 @@ def plink_version(plink_log):
         return log.readline().strip() or "unknown (PLINK's log is empty)"
 
 
-def provenance_text(chromosome, results, versions, settings, inputs_record, summary, now=None):
+def provenance_text(chromosome, results, versions, settings, inputs, summary, now):
     """The YAML record of one chromosome's results."""
-    with open(inputs_record) as record:
-        inputs = yaml.safe_load(record)
-    now = now or datetime.datetime.now(datetime.timezone.utc)
     document = {
         "chromosome": chromosome,
         "date": now.strftime("%Y-%m-%dT%H:%M:%SZ"),
@@ -86,3 +123,33 @@ def provenance_text(chromosome, results, versions, settings, inputs_record, summ
     }
     return ("# How this chromosome's results were made (weighted_ld's Snakemake workflow).\n"
             + yaml.safe_dump(document, sort_keys=False, width=1000))
+
+
+def main():
+    """provenance.py OUTPUT CHROMOSOME NETWORK NODES INPUTS_RECORD PLINK_LOG CONVERT_LOG SNAKEMAKE_VERSION SETTINGS_JSON
+
+    Writes the record of a conversion that has just succeeded: the
+    programs' versions, the settings, the study's files from the inputs
+    record, and weighted_ld_prepare's summary line from the job's log."""
+    output, chromosome, network, nodes, record, plink_log, convert_log, snakemake_version, settings = sys.argv[1:]
+    if not wait_for_record(record):
+        sys.exit("provenance.py: a file of the study has changed since the run started, or its SHA-256 could not"
+                 " be computed; run the workflow again")
+    with open(record) as stream:
+        inputs = yaml.safe_load(stream)
+    with open(convert_log, errors="replace") as log:
+        summaries = [line.strip() for line in log if line.startswith("weighted_ld_prepare: pairs kept")]
+    versions = {
+        "weighted_ld": program_version("weighted_ld"),
+        "weighted_ld_prepare": program_version("weighted_ld_prepare"),
+        "plink": plink_version(plink_log),
+        "snakemake": snakemake_version,
+    }
+    results = {"network": os.path.basename(network), "nodes": os.path.basename(nodes)}
+    now = datetime.datetime.now(datetime.timezone.utc)
+    write_atomically(output, provenance_text(chromosome, results, versions, json.loads(settings), inputs,
+                                             summaries[-1] if summaries else None, now))
+
+
+if __name__ == "__main__":
+    main()

@@ -21,9 +21,13 @@ status=0
 "$plink" --bfile "$bfile" --chr "$chromosome" --r2 --ld-window-kb "$window_kb" --ld-window "$window" \
   --ld-window-r2 "$window_r2" --threads "$threads" --memory "$memory" --out "$work/plink" || status=$?
 # A PLINK that stopped before it opened the pipe leaves zstd waiting for a
-# writer. Opening the pipe for reading and writing never blocks; closing it
-# again gives zstd the end of its input.
-: <>"$work/plink.ld"
+# writer, or about to wait. Opening the pipe for reading and writing never
+# blocks, and closing it again gives a waiting zstd the end of its input; it
+# is done until zstd has ended.
+while kill -0 $reader 2>/dev/null; do
+  : <>"$work/plink.ld"
+  sleep 0.05
+done
 if ! wait $reader; then
   echo "plink_ld.sh: zstd failed to compress PLINK's table" >&2
   [ $status != 0 ] || status=1
