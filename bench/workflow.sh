@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Snakemake workflow's own cost, on a simulated study with realistic LD
-# (bench/simulate_study.py: 5000 people, 60,000 SNPs a chromosome, 3.8M
+# (bench/simulate_study.py: 10,000 people, 60,000 SNPs a chromosome, 3.8M
 # pairs of r² >= 0.2 within 1 Mb each):
 #
 # - genome: 22 chromosomes, with PLINK replaced by a copy of a precomputed
@@ -18,7 +18,7 @@
 #
 # Needs snakemake, plink1.9, zstd, python3 and /usr/bin/time; builds the
 # programs in build-bench/. Writes its data under bench/data/workflow/
-# (about 9 GB: the 22 precomputed tables are 300 MB each).
+# (about 11 GB: the 22 precomputed tables are 300 MB each, the fileset 3.3 GB).
 set -euo pipefail
 runs=${1:-3}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,7 +38,7 @@ ld_settings=(--ld-window-kb 1000 --ld-window 99999 --ld-window-r2 0.2)
 simulate() { # folder chromosomes
   [ -s "$data/$1/study.bed" ] && return
   mkdir -p "$data/$1"
-  nice "$python" "$root/bench/simulate_study.py" --people 5000 --snps 60000 --switch-kb 1500 --founders 6 \
+  nice "$python" "$root/bench/simulate_study.py" --people 10000 --snps 60000 --switch-kb 1500 --founders 6 \
     --chromosomes "$2" --seed 1 --out "$data/$1/study" --genes "$data/$1/genes.gtf.gz"
 }
 simulate chromosome 1
@@ -132,7 +132,7 @@ done
 pairs=$(($(wc -l <"$template") - 1))
 parts=$(grep -o "parts: [0-9]*" "$data/chromosome/results/logs/chr1.convert.log")
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
-echo "study: 5000 people, 60,000 SNPs a chromosome; chromosome 1: $pairs pairs, $parts"
+echo "study: 10,000 people, 60,000 SNPs a chromosome; chromosome 1: $pairs pairs, $parts"
 echo "medians of $runs runs, wall seconds"
 report() { # name values...
   local name=$1

@@ -10,9 +10,13 @@
 #      package depends on beyond the C and C++ runtime; its changelog's
 #      latest entry is this version; lintian finds no error in it;
 #   3. apt-get installs it; weighted_ld, run from PATH on the example data,
-#      writes the expected output; man finds the page; apt-get removes it.
+#      writes the expected output; man finds the page; the Snakemake
+#      workflow runs from /usr/share/weighted-ld/workflow (where snakemake
+#      and plink1.9 are installed); apt-get removes it.
+# Both install the workflow in share/weighted-ld/workflow.
 # Run as root on a Debian machine (CI does); it installs and then removes
-# the weighted-ld package.
+# the weighted-ld package. A weighted-ld package installed before the check
+# is packed again with dpkg-repack first and put back at the end.
 #
 #   packaging/check.sh [BUILD_DIR]
 set -euo pipefail
@@ -20,14 +24,30 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 work=$(mktemp -d)
 package_installed=no
+earlier_package=
+apt_quiet() { DEBIAN_FRONTEND=noninteractive apt-get -y -q "$@" >/dev/null; }
 cleanup() {
   if [ "$package_installed" = yes ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q weighted-ld >/dev/null || true
+    apt_quiet remove weighted-ld || true
+  fi
+  if [ -n "$earlier_package" ]; then
+    apt_quiet install --allow-downgrades "$earlier_package" &&
+      echo "the weighted-ld package installed before the check is back: $(dpkg-query -W weighted-ld)" ||
+      echo "packaging/check.sh: could not put back $earlier_package" >&2
   fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "packaging/check.sh: $*" >&2; exit 1; }
+
+if dpkg-query -W -f '${Status}' weighted-ld 2>/dev/null | grep -q "install ok installed"; then
+  command -v dpkg-repack >/dev/null ||
+    fail "weighted-ld $(dpkg-query -W -f '${Version}' weighted-ld) is installed: install dpkg-repack (apt-get install dpkg-repack), so that the check can put it back, or remove it"
+  (cd "$work" && dpkg-repack weighted-ld >/dev/null)
+  earlier_package=$(ls "$work"/weighted-ld_*.deb)
+  echo "weighted-ld $(dpkg-query -W -f '${Version}' weighted-ld) is installed: packed as $(basename "$earlier_package"), put back at the end"
+fi
+workflow_files="Snakefile config.yaml settings.py study_files.py provenance.py scripts/plink_ld.sh scripts/convert_chromosome.sh"
 
 echo "-- cmake --install"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
@@ -36,6 +56,10 @@ for file in bin/weighted_ld bin/weighted_ld_prepare share/man/man1/weighted_ld.1
   [ -f "$work/prefix/$file" ] || fail "cmake --install did not install $file"
 done
 [ -x "$work/prefix/bin/weighted_ld" ] || fail "bin/weighted_ld is not executable"
+for file in $workflow_files; do
+  cmp -s "$work/prefix/share/weighted-ld/workflow/$file" "$root/workflow/$file" ||
+    fail "cmake --install did not install workflow/$file as share/weighted-ld/workflow/$file"
+done
 cmp -s "$work/prefix/$docdir/LICENSE" "$root/LICENSE" || fail "the installed LICENSE differs from the source's"
 (cd "$work/prefix" && find . -type f | sort)
 for page in "$work"/prefix/share/man/man1/*.1; do
@@ -69,6 +93,10 @@ grep -q "weighted_ld_prepare" <<<"$description" || fail "the package description
 echo "-- licence, copyright file, changelog"
 grep -qx "\./usr/$docdir/README.md" <<<"$contents" ||
   fail "the package's documentation folder is not /usr/$docdir, as in cmake --install"
+for file in $workflow_files; do
+  grep -qx "\./usr/share/weighted-ld/workflow/$file" <<<"$contents" ||
+    fail "the package has no /usr/share/weighted-ld/workflow/$file"
+done
 dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$work" "./usr/$docdir/copyright" "./usr/$docdir/changelog.gz"
 copyright=$work/usr/$docdir/copyright
 [ "$(head -1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
@@ -105,8 +133,7 @@ echo "lintian: no errors"
 
 echo "-- apt-get install, run from PATH, man, apt-get remove"
 # Minimal Debian images tell dpkg to leave manual pages out; let ours in.
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
-  -o "Dpkg::Options::=--path-include=/usr/share/man/man1/weighted_ld*" "$deb" >/dev/null
+apt_quiet install -o "Dpkg::Options::=--path-include=/usr/share/man/man1/weighted_ld*" "$deb"
 package_installed=yes
 [ "$(command -v weighted_ld)" = /usr/bin/weighted_ld ] || fail "weighted_ld is not on PATH as /usr/bin/weighted_ld"
 for file in chr9_raw_processed.txt chr9_gene_processed.txt chr9_LD_unweighted.txt; do
@@ -123,7 +150,20 @@ done
 echo "installed programs: --version prints $version, --help the usage"
 man -w weighted_ld || fail "man does not find weighted_ld"
 man -P cat weighted_ld 2>/dev/null | grep -q '^NAME' || fail "man weighted_ld does not render"
-DEBIAN_FRONTEND=noninteractive apt-get remove -y -q weighted-ld >/dev/null
+if command -v snakemake >/dev/null && command -v plink1.9 >/dev/null; then
+  workflow=/usr/share/weighted-ld/workflow
+  (cd "$work" && mkdir study && cd study && source "$root/workflow/tests/simulated_study.sh" &&
+    snakemake --snakefile $workflow/Snakefile --cores 2 \
+      --config plink=study genes=genes.gtf.gz chromosomes=22 ld_window_kb=10 >workflow.log 2>&1) ||
+    fail "the installed workflow failed: $(tail -20 "$work/study/workflow.log")"
+  [ -s "$work/study/results/chr22.weighted_ld.txt" ] || fail "the installed workflow wrote no network"
+  [ -z "$(find $workflow -newer "$work/study/study.bed" -print -quit)" ] ||
+    fail "running the installed workflow wrote into $workflow: $(find $workflow -newer "$work/study/study.bed")"
+  echo "the workflow from $workflow runs and writes chr22's network, nothing into its folder"
+else
+  echo "skipped: running the installed workflow needs snakemake and plink1.9"
+fi
+apt_quiet remove weighted-ld
 package_installed=no
 [ ! -e /usr/bin/weighted_ld ] || fail "apt-get remove left /usr/bin/weighted_ld"
 echo "package installed, checked and removed"

@@ -16,6 +16,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "weighted_ld maintainers <weighted-ld@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What the workflow in /usr/share/weighted-ld/workflow runs.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "snakemake, plink1.9, zstd")
 # The long description: the summary above becomes its first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "weighted_ld turns a list of pairwise linkage-disequilibrium values between
@@ -25,7 +27,9 @@ by 0.4 unless its second SNP lies inside a gene. It reads a SNP list, a gene
 list and the LD pairs from fixed files in the working directory, streams the
 LD pairs, and checks every record, reporting a bad one with its file and line.
 weighted_ld_prepare writes those three files from PLINK's .bim and LD table
-and a GTF or BED gene annotation.")
+and a GTF or BED gene annotation. A Snakemake workflow in
+/usr/share/weighted-ld/workflow runs PLINK and both programs for every
+chromosome of a study.")
 
 # Debian's own files in the package's documentation folder, and its manual
 # pages compressed: done on the staged files, just before packaging

@@ -26,19 +26,21 @@ CHROMOSOME_NAME = re.compile(r"[A-Za-z0-9_][A-Za-z0-9_.-]*")
 
 @dataclass
 class Settings:
+    """The values read_settings() found; their defaults are config.yaml's."""
+
     plink: str = ""
     genes: str = ""
     chromosomes: list = field(default_factory=list)
-    outdir: str = "results"
-    ld_window_kb: float = 1000
-    ld_window: int = 99999
-    ld_window_r2: float = 0.2
-    plink_command: str = "plink1.9"
+    outdir: str = ""
+    ld_window_kb: float = 0
+    ld_window: int = 0
+    ld_window_r2: float = 0
+    plink_command: str = ""
     compress: str = "none"
-    plink_threads: int = 1
-    plink_mem_mb: int = 4096
-    convert_threads: int = 1
-    convert_mem_mb: int = 512
+    plink_threads: int = 0
+    plink_mem_mb: int = 0
+    convert_threads: int = 0
+    convert_mem_mb: int = 0
     problems: list = field(default_factory=list)
 
     @property
@@ -115,8 +117,12 @@ def read_settings(config, known_keys, check_study=True):
             problems.append(f"config: '{key}' is not set; give it as --config {key}=...")
         else:
             setattr(settings, key, str(value))
-    settings.outdir = str(config.get("outdir") or "results").rstrip("/") or "/"
-    settings.plink_command = str(config.get("plink_command") or "plink1.9")
+    for key in ("outdir", "plink_command"):
+        value = str(config.get(key) or "")
+        if not value:
+            problems.append(f"config: '{key}' is empty")
+        setattr(settings, key, value)
+    settings.outdir = settings.outdir.rstrip("/") or "/"
     settings.ld_window_kb = number(config.get("ld_window_kb"), "ld_window_kb", problems, False, 0)
     settings.ld_window = number(config.get("ld_window"), "ld_window", problems, True, 1)
     settings.ld_window_r2 = number(config.get("ld_window_r2"), "ld_window_r2", problems, False, 0, 1)
