@@ -180,13 +180,13 @@ def check_study_files(settings, asked):
     bim = settings.plink + ".bim"
     try:
         in_bim = study_files.read_bim_chromosomes(bim)
-    except OSError as error:
-        problems.append(f"{bim}: cannot read: {error.strerror or error}")
+    except (OSError, EOFError) as error:
+        problems.append(f"{bim}: cannot read: {getattr(error, 'strerror', None) or error}")
         return
     try:
         with_genes = study_files.gene_chromosomes(settings.genes)
-    except OSError as error:
-        problems.append(f"{settings.genes}: cannot read: {error.strerror or error}")
+    except (OSError, EOFError) as error:
+        problems.append(f"{settings.genes}: cannot read: {getattr(error, 'strerror', None) or error}")
         return
     bim_codes = {study_files.chromosome_code(name) for name in in_bim}
     if asked is not None:

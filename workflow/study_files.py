@@ -12,18 +12,16 @@ GZIP_MAGIC = b"\x1f\x8b"
 ZSTD_MAGIC = b"\x28\xb5\x2f\xfd"
 
 
-def chromosome_code(name):
-    """The name without a leading chr in any case, in capitals, with PLINK's
-    codes as letters: 23 X, 24 Y, 25 XY, 26 and M both MT."""
-    if len(name) > 3 and name[:3].lower() == "chr":
-        name = name[3:]
-    code = name.upper()
-    return {"23": "X", "24": "Y", "25": "XY", "26": "MT", "M": "MT"}.get(code, code)
-
-
 def bare_name(name):
-    """The name as results are named: without a leading chr."""
+    """The name as results are named: without a leading chr in any case."""
     return name[3:] if len(name) > 3 and name[:3].lower() == "chr" else name
+
+
+def chromosome_code(name):
+    """The bare name in capitals, with PLINK's codes as letters: 23 X, 24 Y,
+    25 XY, 26 and M both MT."""
+    code = bare_name(name).upper()
+    return {"23": "X", "24": "Y", "25": "XY", "26": "MT", "M": "MT"}.get(code, code)
 
 
 def open_text(path):

@@ -91,7 +91,7 @@ grep -q "broken on purpose" run.err || fail "the failing part's error is not sho
 [ ! -e chr9_parts/part-0003/chr9_LD_processed.txt ] || fail "the loop went on after the failing part"
 
 # The parallel form on the same parts, each part's output removed first.
-rm -f chr9_parts/part-*/chr9_LD_processed.txt
+rm -f chr9_parts/part-*/chr9_LD_processed.txt chr9_network.txt
 if run failing "$parallel_recipe"; then fail "the parallel recipe succeeded with a failing part"; fi
 grep -q "broken on purpose" run.err || fail "the parallel recipe does not show the failing part's error"
 [ ! -e chr9_network.txt ] || fail "the parallel recipe joined a network with a failing part"
