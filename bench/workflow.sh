@@ -69,13 +69,13 @@ exec cat "$data/genome/tables/chr\$chromosome.ld" >"\$out.ld"
 EOF
 chmod +x "$data/genome/copy_plink"
 
-# One timed command: prints its wall seconds.
+# One timed command: prints its wall seconds and its CPU seconds (user and
+# system, with every process it started), which other jobs on a shared
+# machine move less.
 seconds() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  end=$(date +%s%N)
-  awk -v n=$((end - start)) 'BEGIN {printf "%.2f\n", n / 1e9}'
+  /usr/bin/time -o "$data/.time" -f "%e %U %S" bash -c '"$@"' bash "$@" >/dev/null 2>&1 ||
+    { echo "failed: $*" >&2; exit 1; }
+  awk '{printf "%.2f %.2f\n", $1, $2 + $3}' "$data/.time"
 }
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 workflow() { # folder outdir config...
@@ -96,12 +96,13 @@ by_hand() { # chromosome
   cat "$out"/parts/part-*/chr9_LD_processed.txt >"$out.weighted_ld.txt"
   rm -rf "$out/parts"
 }
-export -f by_hand
-export data
 genome_by_hand() {
   rm -rf "$data/genome/hand"
   seq 22 | xargs -P 2 -I {} bash -c 'by_hand {}'
 }
+# What seconds runs in a shell of its own.
+export -f workflow by_hand genome_by_hand
+export root data
 
 declare -a genome_workflow genome_hand plink_own chromosome_workflow
 for ((run = 0; run < runs; run++)); do
@@ -134,19 +135,24 @@ parts=$(grep -o "parts: [0-9]*" "$data/chromosome/results/logs/chr1.convert.log"
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 echo "study: 10,000 people, 60,000 SNPs a chromosome; chromosome 1: $pairs pairs, $parts"
 echo "medians of $runs runs, wall seconds"
-report() { # name values...
+# Medians of the wall and of the CPU seconds.
+wall() { printf '%s\n' "$@" | awk '{print $1}' | median; }
+cpu() { printf '%s\n' "$@" | awk '{print $2}' | median; }
+report() { # name runs...
   local name=$1
   shift
-  printf '%-58s %7.2f   (%s)\n' "$name" "$(printf '%s\n' "$@" | median)" "$*"
+  printf '%-58s %7.2f %7.2f   (%s)\n' "$name" "$(wall "$@")" "$(cpu "$@")" "$(printf '%s, ' "${@%% *}" | sed 's/, $//')"
 }
+printf '%-58s %7s %7s   %s\n' "" wall CPU "(each run's wall)"
 report "genome, 22 chromosomes: workflow, --cores 2" "${genome_workflow[@]}"
 report "genome, 22 chromosomes: the same steps by hand, 2 at a time" "${genome_hand[@]}"
 report "chromosome 1: PLINK's own plain --r2 (--threads 1)" "${plink_own[@]}"
 report "chromosome 1: the whole workflow, --cores 2" "${chromosome_workflow[@]}"
-awk -v w="$(printf '%s\n' "${genome_workflow[@]}" | median)" -v h="$(printf '%s\n' "${genome_hand[@]}" | median)" \
-  'BEGIN {printf "genome: the workflow takes %.2fx the time by hand (at most 1.3x)\n", w / h}'
-awk -v w="$(printf '%s\n' "${chromosome_workflow[@]}" | median)" -v p="$(printf '%s\n' "${plink_own[@]}" | median)" \
-  'BEGIN {printf "chromosome: the workflow takes %.2fx PLINK'"'"'s own time (at most 1.15x)\n", w / p}'
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+echo "genome: the workflow takes $(ratio "$(wall "${genome_workflow[@]}")" "$(wall "${genome_hand[@]}")")x the wall" \
+  "time by hand (at most 1.3x), $(ratio "$(cpu "${genome_workflow[@]}")" "$(cpu "${genome_hand[@]}")")x its CPU time"
+echo "chromosome: the workflow takes $(ratio "$(wall "${chromosome_workflow[@]}")" "$(wall "${plink_own[@]}")")x" \
+  "PLINK's own wall time (at most 1.15x), $(ratio "$(cpu "${chromosome_workflow[@]}")" "$(cpu "${plink_own[@]}")")x its CPU time"
 echo "peak RSS of each program in the chromosome's workflow (compress=zst, then gz):"
 for program in plink1.9 zstd weighted_ld_prepare weighted_ld gzip; do
   [ -s "$peaks/$program" ] || continue

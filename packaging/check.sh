@@ -25,7 +25,8 @@ build=${1:-$root/build}
 work=$(mktemp -d)
 package_installed=no
 earlier_package=
-apt_quiet() { DEBIAN_FRONTEND=noninteractive apt-get -y -q "$@" >/dev/null; }
+# Waiting for dpkg's lock, which another apt-get may hold for a while.
+apt_quiet() { DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=300 "$@" >/dev/null; }
 cleanup() {
   if [ "$package_installed" = yes ]; then
     apt_quiet remove weighted-ld || true
@@ -154,8 +155,8 @@ if command -v snakemake >/dev/null && command -v plink1.9 >/dev/null; then
   workflow=/usr/share/weighted-ld/workflow
   (cd "$work" && mkdir study && cd study && source "$root/workflow/tests/simulated_study.sh" &&
     snakemake --snakefile $workflow/Snakefile --cores 2 \
-      --config plink=study genes=genes.gtf.gz chromosomes=22 ld_window_kb=10 >workflow.log 2>&1) ||
-    fail "the installed workflow failed: $(tail -20 "$work/study/workflow.log")"
+      --config plink=study genes=genes.gtf.gz chromosomes=22 ld_window_kb=10 ld_window_r2=0 >workflow.log 2>&1) ||
+    fail "the installed workflow failed: $(tail -20 "$work/study/workflow.log"; cat "$work"/study/results/logs/*)"
   [ -s "$work/study/results/chr22.weighted_ld.txt" ] || fail "the installed workflow wrote no network"
   [ -z "$(find $workflow -newer "$work/study/study.bed" -print -quit)" ] ||
     fail "running the installed workflow wrote into $workflow: $(find $workflow -newer "$work/study/study.bed")"

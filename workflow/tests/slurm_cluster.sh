@@ -198,9 +198,10 @@ cgroups_usable() {
 
 start=$SECONDS
 run_local
+say "local run: $(grep -c "^Finished job" local.log) jobs in $((SECONDS - start)) s"
 write_config proctrack/linuxproc task/none
 start_slurm
-say "one-node cluster up in $((SECONDS - start)) s (including the local run): $(sinfo -h -o '%P %D %c CPUs %m MB %t')"
+say "one-node cluster up in $((SECONDS - start)) s from the start: $(sinfo -h -o '%P %D %c CPUs %m MB %t')"
 run_slurm slurm "without memory enforcement"
 stop_slurm
 
@@ -215,13 +216,13 @@ if reason=$(cgroups_usable); then
     say "memory is not enforced: a job of 256 MiB filled 600 MiB"
     exit 1
   fi
+  say "memory enforced: a job that fills 600 MiB runs with --mem=1000 and is killed with --mem=256"
   sample_jobs &
   sampler=$!
   run_slurm enforced "with memory enforced by cgroups (ConstrainRAMSpace)"
   kill "$sampler" && wait "$sampler" 2>/dev/null || true
   sampler=
-  for peaks in "$cluster"/peaks.*; do
-    read -r id job_name usage resident <"$peaks"
+  sort -n "$cluster"/peaks.* | while read -r id job_name usage resident; do
     say "job $id $job_name: cgroup peak $((usage >> 20)) MiB with page cache, $((resident >> 20)) MiB resident"
   done
 else
