@@ -42,11 +42,17 @@ def record_path(folder, paths):
 
 
 def file_sha256(path, pending):
+    """The file's SHA-256, read 4 MiB at a time into one buffer; the pending
+    record touched every 1 GiB."""
     digest = hashlib.sha256()
-    with open(path, "rb") as stream:
-        for count, chunk in enumerate(iter(lambda: stream.read(1 << 20), b"")):
-            digest.update(chunk)
-            if count % 256 == 255:
+    buffer = bytearray(4 << 20)
+    view = memoryview(buffer)
+    with open(path, "rb", buffering=0) as stream:
+        count = 0
+        while size := stream.readinto(buffer):
+            digest.update(view[:size])
+            count += 1
+            if count % 256 == 0:
                 os.utime(pending)
     return digest.hexdigest()
 

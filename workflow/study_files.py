@@ -61,13 +61,16 @@ class zstd_lines:
 def bim_chromosomes(lines):
     """The chromosomes of a .bim's lines, in the order they first appear."""
     seen = {}
-    last = None
+    same = None  # the start of every line of the last chromosome found
     for line in lines:
-        fields = line.split(None, 1)
-        if not fields or fields[0] == last:
+        if same and line.startswith(same):
             continue
-        last = fields[0]
-        seen.setdefault(last, None)
+        fields = line.split(None, 1)
+        if fields:
+            name = fields[0]
+            seen.setdefault(name, None)
+            # The name and the blank after it, where the line starts with them.
+            same = line[:len(name) + 1] if line.startswith(name) and line[len(name):][:1].isspace() else None
     return list(seen)
 
 

@@ -55,6 +55,9 @@ class StudyFiles(unittest.TestCase):
 
     def test_bim_chromosomes_in_order_once(self):
         self.assertEqual(study_files.read_bim_chromosomes(self.write("s.bim", BIM)), ["9", "22", "25", "23"])
+        # Blanks before the first field, and names that start alike.
+        lines = [" 9 rs1 0 1 A G\n", "99 rs2 0 1 A G\n", "9\trs3\n", "99\trs4\n", "9 rs5\n", "\n", "1\n"]
+        self.assertEqual(study_files.bim_chromosomes(lines), ["9", "99", "1"])
 
     def test_gene_chromosomes_of_every_form(self):
         bed = "track name=x\nchr1\t0\t10\tG1\n2 5 9 G2\n"
