@@ -62,10 +62,18 @@ stop_slurm() {
   stop_daemon "$cluster/slurmctld.pid"
 }
 sampler=
+# The cgroups slurmd makes for its jobs, under slurm_HOST in each hierarchy:
+# removed at the end when they were not there at the start.
+slurm_cgroups=$(ls -d /sys/fs/cgroup/*/"slurm_$(hostname)" 2>/dev/null || true)
 cleanup() {
   [ -z "$sampler" ] || kill "$sampler" 2>/dev/null || true
   stop_slurm
   stop_daemon "$cluster/munge/munged.pid"
+  local folder
+  for folder in /sys/fs/cgroup/*/"slurm_$(hostname)"; do
+    [ -d "$folder" ] && ! grep -qxF "$folder" <<<"$slurm_cgroups" || continue
+    find "$folder" -depth -type d -exec rmdir {} + 2>/dev/null || true
+  done
   rm -rf "$cluster"
 }
 trap cleanup EXIT
