@@ -16,9 +16,13 @@
 #      leaves the machine as it was); weighted_ld, run from PATH on the
 #      example data, writes the expected output; where matplotlib and
 #      networkx are installed, weighted_ld_plot and weighted_ld_export draw
-#      and export that output; man finds the pages; apt-get removes it.
+#      and export that output; man finds the pages; the Snakemake workflow
+#      runs from /usr/share/weighted-ld/workflow (where snakemake and
+#      plink1.9 are installed); apt-get removes it.
+# Both install the workflow in share/weighted-ld/workflow.
 # Run as root on a Debian machine (CI does); it installs and then removes
-# the weighted-ld package.
+# the weighted-ld package. A weighted-ld package installed before the check
+# is packed again with dpkg-repack first and put back at the end.
 #
 #   packaging/check.sh [BUILD_DIR]
 set -euo pipefail
@@ -26,14 +30,31 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 work=$(mktemp -d)
 package_installed=no
+earlier_package=
+# Waiting for dpkg's lock, which another apt-get may hold for a while.
+apt_quiet() { DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=300 "$@" >/dev/null; }
 cleanup() {
   if [ "$package_installed" = yes ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q weighted-ld >/dev/null || true
+    apt_quiet remove weighted-ld || true
+  fi
+  if [ -n "$earlier_package" ]; then
+    apt_quiet install --allow-downgrades "$earlier_package" &&
+      echo "the weighted-ld package installed before the check is back: $(dpkg-query -W weighted-ld)" ||
+      echo "packaging/check.sh: could not put back $earlier_package" >&2
   fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "packaging/check.sh: $*" >&2; exit 1; }
+
+if dpkg-query -W -f '${Status}' weighted-ld 2>/dev/null | grep -q "install ok installed"; then
+  command -v dpkg-repack >/dev/null ||
+    fail "weighted-ld $(dpkg-query -W -f '${Version}' weighted-ld) is installed: install dpkg-repack (apt-get install dpkg-repack), so that the check can put it back, or remove it"
+  (cd "$work" && dpkg-repack weighted-ld >/dev/null)
+  earlier_package=$(ls "$work"/weighted-ld_*.deb)
+  echo "weighted-ld $(dpkg-query -W -f '${Version}' weighted-ld) is installed: packed as $(basename "$earlier_package"), put back at the end"
+fi
+workflow_files="Snakefile config.yaml settings.py study_files.py provenance.py scripts/plink_ld.sh scripts/convert_chromosome.sh"
 
 echo "-- cmake --install"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
@@ -47,6 +68,10 @@ for file in bin/weighted_ld bin/weighted_ld_prepare bin/weighted_ld_plot bin/wei
 done
 for program in weighted_ld $python_commands; do
   [ -x "$work/prefix/bin/$program" ] || fail "bin/$program is not executable"
+done
+for file in $workflow_files; do
+  cmp -s "$work/prefix/share/weighted-ld/workflow/$file" "$root/workflow/$file" ||
+    fail "cmake --install did not install workflow/$file as share/weighted-ld/workflow/$file"
 done
 cmp -s "$work/prefix/$docdir/LICENSE" "$root/LICENSE" || fail "the installed LICENSE differs from the source's"
 (cd "$work/prefix" && find . -type f | sort)
@@ -95,6 +120,10 @@ done
 echo "-- licence, copyright file, changelog"
 grep -qx "\./usr/$docdir/README.md" <<<"$contents" ||
   fail "the package's documentation folder is not /usr/$docdir, as in cmake --install"
+for file in $workflow_files; do
+  grep -qx "\./usr/share/weighted-ld/workflow/$file" <<<"$contents" ||
+    fail "the package has no /usr/share/weighted-ld/workflow/$file"
+done
 dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$work" "./usr/$docdir/copyright" "./usr/$docdir/changelog.gz"
 copyright=$work/usr/$docdir/copyright
 [ "$(head -1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
@@ -132,8 +161,7 @@ echo "lintian: no errors"
 
 echo "-- apt-get install, run from PATH, man, apt-get remove"
 # Minimal Debian images tell dpkg to leave manual pages out; let ours in.
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-  -o "Dpkg::Options::=--path-include=/usr/share/man/man1/weighted_ld*" "$deb" >/dev/null
+apt_quiet install --no-install-recommends -o "Dpkg::Options::=--path-include=/usr/share/man/man1/weighted_ld*" "$deb"
 package_installed=yes
 [ "$(command -v weighted_ld)" = /usr/bin/weighted_ld ] || fail "weighted_ld is not on PATH as /usr/bin/weighted_ld"
 for file in chr9_raw_processed.txt chr9_gene_processed.txt chr9_LD_unweighted.txt; do
@@ -163,7 +191,20 @@ for page in weighted_ld weighted_ld_prepare $python_commands; do
   man -w $page || fail "man does not find $page"
   man -P cat $page 2>/dev/null | grep -q '^NAME' || fail "man $page does not render"
 done
-DEBIAN_FRONTEND=noninteractive apt-get remove -y -q weighted-ld >/dev/null
+if command -v snakemake >/dev/null && command -v plink1.9 >/dev/null; then
+  workflow=/usr/share/weighted-ld/workflow
+  (cd "$work" && mkdir study && cd study && source "$root/workflow/tests/simulated_study.sh" &&
+    snakemake --snakefile $workflow/Snakefile --cores 2 \
+      --config plink=study genes=genes.gtf.gz chromosomes=22 ld_window_kb=10 ld_window_r2=0 >workflow.log 2>&1) ||
+    fail "the installed workflow failed: $(tail -20 "$work/study/workflow.log"; cat "$work"/study/results/logs/*)"
+  [ -s "$work/study/results/chr22.weighted_ld.txt" ] || fail "the installed workflow wrote no network"
+  [ -z "$(find $workflow -newer "$work/study/study.bed" -print -quit)" ] ||
+    fail "running the installed workflow wrote into $workflow: $(find $workflow -newer "$work/study/study.bed")"
+  echo "the workflow from $workflow runs and writes chr22's network, nothing into its folder"
+else
+  echo "skipped: running the installed workflow needs snakemake and plink1.9"
+fi
+apt_quiet remove weighted-ld
 package_installed=no
 [ ! -e /usr/bin/weighted_ld ] || fail "apt-get remove left /usr/bin/weighted_ld"
 echo "package installed, checked and removed"

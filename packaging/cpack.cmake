@@ -23,6 +23,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libraries to Depends.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3-matplotlib, python3-networkx")
+# What the workflow in /usr/share/weighted-ld/workflow runs.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "snakemake, plink1.9, zstd")
 # The long description: the summary above becomes its first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "weighted_ld turns a list of pairwise linkage-disequilibrium values between
@@ -35,7 +37,8 @@ weighted_ld_prepare writes those three files from PLINK's .bim and LD table
 and a GTF or BED gene annotation. weighted_ld_plot draws a network as a
 picture of the locus (LD arcs over the SNPs, above the genes) or of a whole
 chromosome, and weighted_ld_export writes it as GraphML for networkx, igraph,
-Cytoscape and Gephi.")
+Cytoscape and Gephi. A Snakemake workflow in /usr/share/weighted-ld/workflow
+runs PLINK and the programs for every chromosome of a study.")
 
 # Debian's own files in the package's documentation folder, and its manual
 # pages compressed: done on the staged files, just before packaging

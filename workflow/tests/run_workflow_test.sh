@@ -1,20 +1,31 @@
 #!/usr/bin/env bash
 # The Snakemake workflow on simulated genotypes of two chromosomes: chromosome
 # 9 with enough SNPs to need several parts, chromosome 22 with one part, and a
-# gzipped GTF with genes on both. Every setting is given with --config. Each
-# chromosome's network and node table must equal those of the same steps run
-# by hand; a chromosome PLINK fails on must leave no result; a rerun must find
-# nothing to do.
+# gzipped GTF with genes on both. Every setting is given with --config.
+#
+# - The checks before any job: each problem is one line, exit status 1, and
+#   nothing is started.
+# - Each chromosome's network and node table equal those of the same steps
+#   run by hand; its provenance record names the programs' versions, the
+#   settings and the study's files with their SHA-256; the parts are gone.
+# - A rerun finds nothing to do; with no chromosome list, the chromosomes
+#   with genes are converted.
+# - compress=gz and zst give the same network, compressed; the LD tables are
+#   not made again.
+# - A part that fails fails the job, with the part's name in the log; the
+#   rerun leaves no part behind.
+# - PLINK failing before or after it opened its pipe to zstd, and zstd
+#   failing, fail the job without a hang and leave no LD table.
 #
 #   workflow/tests/run_workflow_test.sh SOURCE_DIR PREPARE_PROGRAM WEIGHTED_LD_PROGRAM
 #
-# Exits 77 (skipped) when snakemake or plink1.9 is missing, or when
+# Exits 77 (skipped) when snakemake, plink1.9 or zstd is missing, or when
 # weighted_ld_prepare has no --split.
 set -euo pipefail
 root=$(realpath "$1")
 prepare=$(realpath "$2")
 weighted_ld=$(realpath "$3")
-for program in snakemake plink1.9; do
+for program in snakemake plink1.9 zstd; do
   if ! command -v $program >/dev/null; then
     echo "skipped: $program is not installed"
     exit 77
@@ -32,51 +43,72 @@ mkdir bin
 ln -s "$prepare" bin/weighted_ld_prepare
 ln -s "$weighted_ld" bin/weighted_ld
 export PATH=$work/bin:$PATH
+failed=0
+fail() {
+  echo "FAILED: $*"
+  failed=1
+}
 
-# 7000 SNPs of 100 people: the first 5200 on chromosome 9 from 10 Mb on, the
-# rest on chromosome 22 from 17 Mb on, 100 bp to 3 kb apart.
-echo "7000 snp 0.05 0.5 1.0 1.0" >simulation.txt
-plink1.9 --simulate simulation.txt --simulate-ncases 50 --simulate-ncontrols 50 --seed 3 \
-  --make-bed --out study >/dev/null
-awk 'BEGIN {OFS = "\t"; srand(5); position[9] = 10000000; position[22] = 17000000}
-  {$1 = NR <= 5200 ? 9 : 22; $2 = "rs" (1000000 + NR); position[$1] += 100 + int(rand() * 2900)
-   $4 = position[$1]; print}' study.bim >moved.bim
-mv moved.bim study.bim
-
-# A gene of 40 kb every 200 kb on both chromosomes, each with a transcript line.
-awk 'BEGIN {OFS = "\t"
-  for (n = 0; n < 60; n++) {
-    chromosome = n < 40 ? "chr9" : "chr22"
-    start = (n < 40 ? 10000000 : 17000000) + (n % 40) * 200000 + 1
-    attributes = "gene_id \"ENSG" (10000 + n) "\"; gene_type \"protein_coding\"; gene_name \"GENE" n "\";"
-    print chromosome, "HAVANA", "gene", start, start + 39999, ".", "+", ".", attributes
-    print chromosome, "HAVANA", "transcript", start, start + 39999, ".", "+", ".", attributes
-  }}' | gzip >genes.gtf.gz
+source "$root/workflow/tests/simulated_study.sh"
 
 window_kb=10
 settings=(plink=study genes=genes.gtf.gz outdir=results ld_window_kb=$window_kb ld_window=99999 ld_window_r2=0
-  plink_command="$(command -v plink1.9)" plink_mem_mb=256 prepare_mem_mb=256)
+  plink_command="$(command -v plink1.9)" plink_mem_mb=512 convert_mem_mb=256 convert_threads=2)
+workflow=(snakemake --snakefile "$root/workflow/Snakefile" --cores 2 --config "${settings[@]}")
 run_workflow() {
-  snakemake --snakefile "$root/workflow/Snakefile" --cores 2 --config "${settings[@]}" "$@"
+  "${workflow[@]}" "$@"
 }
 
-# Chromosome 21 is not in the .bim: PLINK fails on it, and with --keep-going
-# the other two are still made.
-if run_workflow chromosomes=[9,21,22] --keep-going >first_run.log 2>&1; then
-  echo "the workflow succeeded with chromosome 21, which the .bim lacks"
-  exit 1
+# The checks before work. Each case: a name, the line expected, then the
+# command's words; it runs with the settings above and may override them.
+printf '9\tGENEA\t10000000\t10100000\n' >genes9.bed
+check_refused() { # name expected_line command...
+  local name=$1 expected=$2
+  shift 2
+  rm -rf results .snakemake
+  local output status=0
+  output=$("$@" 2>&1) || status=$?
+  [ "$status" = 1 ] || fail "$name: exit status $status, not 1"
+  [ "$output" = "$expected" ] || fail "$name: printed '$output', not '$expected'"
+  [ ! -e results ] || fail "$name: started work: $(find results | head -5)"
+}
+check_refused "chromosomes the .bim lacks" \
+  "weighted_ld workflow: study.bim: no chromosome '21', '23'; it has chromosomes '9', '22'" \
+  run_workflow chromosomes=[9,21,chr23]
+check_refused "no gene on a chromosome" \
+  "weighted_ld workflow: genes9.bed: no gene on chromosome '22'; it has genes on '9'" \
+  run_workflow genes=genes9.bed chromosomes=[9,22]
+check_refused "annotation missing" \
+  "weighted_ld workflow: gencode.gtf.gz: no such file; 'genes' names the gene annotation, a GTF or a BED file" \
+  run_workflow genes=gencode.gtf.gz
+check_refused "PLINK fileset missing" \
+  "weighted_ld workflow: cohort.bed: no such file; 'plink' names the prefix of the PLINK fileset's .bed, .bim and .fam" \
+  run_workflow plink=cohort
+check_refused "plink_command not on PATH" \
+  "weighted_ld workflow: config: plink_command 'plink-1.9' is not found on PATH; install PLINK 1.9 (Debian: apt-get install plink1.9) or give plink_command its full path" \
+  run_workflow plink_command=plink-1.9
+check_refused "programs not on PATH" \
+  "weighted_ld workflow: weighted_ld, weighted_ld_prepare: not found on PATH; install the weighted-ld package, or put the folder that holds both programs on PATH" \
+  env PATH="${PATH#"$work/bin:"}" "${workflow[@]}"
+check_refused "unknown key" \
+  "weighted_ld workflow: config: unknown key 'prepare_mem_mb'; the keys are chromosomes, compress, convert_mem_mb, convert_threads, genes, ld_window, ld_window_kb, ld_window_r2, outdir, plink, plink_command, plink_mem_mb, plink_threads" \
+  run_workflow prepare_mem_mb=1024
+check_refused "a job asking for less than 256 MiB" \
+  "weighted_ld workflow: config: 'convert_mem_mb' must be a whole number of at least 256, not '64'" \
+  run_workflow convert_mem_mb=64
+
+# The chromosomes with genes, when none is listed: with genes on chromosome 9
+# alone, only its jobs.
+run_workflow genes=genes9.bed --dry-run >default_chromosomes.log 2>&1
+if ! grep -q "output: results/chr9.weighted_ld.txt" default_chromosomes.log ||
+  grep -q "chr22" default_chromosomes.log; then
+  fail "with genes on chromosome 9 alone, the default chromosomes are not [9]: $(grep "output:" default_chromosomes.log)"
 fi
-if [ "$(grep -c "^Error in rule" first_run.log)" != 1 ] ||
-  ! grep -A3 "^Error in rule plink_ld:" first_run.log | grep -q "output: results/work/chr21/plink.ld.gz$"; then
-  echo "the workflow failed, but not in PLINK's LD run of chromosome 21 alone:"
-  tail -60 first_run.log
-  exit 1
-fi
-leftover=$(ls results/chr21.* results/work/chr21/plink.ld.gz 2>/dev/null || true)
-if [ -n "$leftover" ]; then
-  echo "a failed chromosome left results: $leftover"
-  exit 1
-fi
+rm -rf .snakemake
+
+run_workflow >first_run.log 2>&1 || { cat first_run.log; fail "the workflow failed"; exit 1; }
+jobs=$(grep -c "^Finished job" first_run.log)
+[ "$jobs" = 5 ] || fail "the run took $jobs jobs, not 2 per chromosome and the target"
 
 # The same steps by hand.
 mkdir hand
@@ -84,25 +116,108 @@ for chromosome in 9 22; do
   plink1.9 --bfile study --chr $chromosome --r2 gz --ld-window-kb $window_kb --ld-window 99999 --ld-window-r2 0 \
     --out hand/chr$chromosome >/dev/null
   weighted_ld_prepare --bim study.bim --ld hand/chr$chromosome.ld.gz --genes genes.gtf.gz --chromosome $chromosome \
-    --split --node-table hand/chr$chromosome.nodes.tsv --output-dir hand/chr$chromosome
+    --split --node-table hand/chr$chromosome.nodes.tsv --output-dir hand/chr$chromosome 2>/dev/null
   for part in hand/chr$chromosome/part-*/; do (cd "$part" && weighted_ld); done
   cat hand/chr$chromosome/part-*/chr9_LD_processed.txt >hand/chr$chromosome.weighted_ld.txt
-  cmp hand/chr$chromosome.weighted_ld.txt results/chr$chromosome.weighted_ld.txt
-  cmp hand/chr$chromosome.nodes.tsv results/chr$chromosome.nodes.tsv
+  cmp hand/chr$chromosome.weighted_ld.txt results/chr$chromosome.weighted_ld.txt || fail "chr$chromosome network differs"
+  cmp hand/chr$chromosome.nodes.tsv results/chr$chromosome.nodes.tsv || fail "chr$chromosome node table differs"
 done
 parts=$(ls -d hand/chr9/part-* | wc -l)
 lines=$(wc -l <results/chr9.weighted_ld.txt)
 inside=$(grep -c "	0\.8	GENE" results/chr9.nodes.tsv)
 if [ "$parts" -lt 3 ] || [ "$lines" -lt 20000 ] || [ "$inside" -lt 100 ]; then
-  echo "chromosome 9 too small to test the parts: $parts parts, $lines lines, $inside SNPs in genes"
-  exit 1
+  fail "chromosome 9 too small to test the parts: $parts parts, $lines lines, $inside SNPs in genes"
 fi
-[ "$(ls -d hand/chr22/part-* | wc -l)" = 1 ]
+[ "$(ls -d hand/chr22/part-* | wc -l)" = 1 ] || fail "chromosome 22 has more than one part"
 
-run_workflow chromosomes=[9,22] >second_run.log 2>&1
-if ! grep -q "Nothing to be done" second_run.log; then
-  echo "the rerun did something:"
-  cat second_run.log
-  exit 1
+# What is left: the LD tables and PLINK's logs, the record of the study's
+# files, the jobs' logs; no part.
+left=$(cd results && find . -type f | sed 's|^\./||; s|work/inputs/[0-9a-f]*\.yaml$|work/inputs/KEY.yaml|' | sort | tr '\n' ' ')
+expected="chr22.nodes.tsv chr22.provenance.yaml chr22.weighted_ld.txt chr9.nodes.tsv chr9.provenance.yaml \
+chr9.weighted_ld.txt logs/chr22.convert.log logs/chr22.plink.log logs/chr9.convert.log logs/chr9.plink.log \
+work/chr22/plink.ld.zst work/chr22/plink.log work/chr9/plink.ld.zst work/chr9/plink.log work/inputs/KEY.yaml "
+[ "$left" = "$expected" ] || fail "results/ holds: $left"
+
+# The provenance record.
+record=results/chr9.provenance.yaml
+for line in "chromosome: '9'" "  weighted_ld: weighted_ld $("$weighted_ld" --version | cut -d' ' -f2)" \
+  "  weighted_ld_prepare: weighted_ld_prepare $("$prepare" --version | cut -d' ' -f2)" \
+  "  plink: $(plink1.9 --version)" "  snakemake: $(snakemake --version)" "  ld_window_kb: $window_kb" \
+  "  ld_window_r2: 0" "  compress: none" "- path: $work/study.bed" "  bytes: $(stat -c %s study.bed)" \
+  "  sha256: $(sha256sum study.bed | cut -d' ' -f1)" "  sha256: $(sha256sum genes.gtf.gz | cut -d' ' -f1)"; do
+  grep -qxF -- "$line" $record || fail "$record has no line '$line'"
+done
+grep -qx "date: '$(date -u +%Y-%m-%d)T[0-9:]*Z'" $record || fail "$record has no date of today"
+grep -q "^weighted_ld_prepare: 'weighted_ld_prepare: pairs kept: [0-9]*; .*; parts: $parts'$" $record ||
+  fail "$record has no summary line of weighted_ld_prepare"
+
+run_workflow >second_run.log 2>&1
+grep -q "Nothing to be done" second_run.log || fail "the rerun did something: $(cat second_run.log)"
+run_workflow chromosomes= >default_run.log 2>&1
+grep -q "Nothing to be done" default_run.log || fail "with no chromosome list, not just 9 and 22: $(cat default_run.log)"
+
+# Compressed networks: the same bytes once decompressed; the LD tables stay.
+for compress in gz zst; do
+  run_workflow compress=$compress >compress_$compress.log 2>&1 || fail "compress=$compress failed"
+  grep -q "rule plink_ld:" compress_$compress.log && fail "compress=$compress made the LD tables again"
+  for chromosome in 9 22; do
+    $([ $compress = gz ] && echo zcat || echo zstdcat) results/chr$chromosome.weighted_ld.txt.$compress |
+      cmp - hand/chr$chromosome.weighted_ld.txt || fail "compress=$compress: chr$chromosome network differs"
+  done
+  grep -qx "  compress: $compress" results/chr9.provenance.yaml || fail "compress=$compress is not in the record"
+done
+if /usr/bin/python3 -c 'import networkx' 2>/dev/null; then
+  edges=$(/usr/bin/python3 -c 'import networkx as nx
+print(nx.read_weighted_edgelist("results/chr9.weighted_ld.txt.gz", create_using=nx.DiGraph).number_of_edges())')
+  [ "$edges" -gt 0 ] || fail "networkx read no edge from the .gz network"
 fi
-echo "chromosome 9: $parts parts, $lines lines, $inside SNPs in genes; chromosome 22: one part; the rerun did nothing"
+
+# A part that fails: a weighted_ld that refuses the second part. The job
+# fails, its log names the part; the rerun with the real program succeeds
+# and leaves no part.
+mkdir failing
+cat >failing/weighted_ld <<EOF
+#!/bin/sh
+case \$PWD in */part-0002) echo "weighted_ld: chr9_LD_unweighted.txt:1: broken on purpose" >&2; exit 1 ;; esac
+exec "$weighted_ld"
+EOF
+chmod +x failing/weighted_ld
+rm results/chr9.weighted_ld.txt
+if PATH=$work/failing:$PATH run_workflow chromosomes=9 >failing_part.log 2>&1; then
+  fail "a failing part did not fail the workflow"
+fi
+grep -qx "part-0002: weighted_ld: chr9_LD_unweighted.txt:1: broken on purpose" results/logs/chr9.convert.log ||
+  fail "the job's log does not name the failing part: $(cat results/logs/chr9.convert.log)"
+[ ! -e results/chr9.weighted_ld.txt ] || fail "a failing part left a network"
+run_workflow chromosomes=9 >after_failing_part.log 2>&1 || fail "the rerun after a failing part failed"
+cmp results/chr9.weighted_ld.txt hand/chr9.weighted_ld.txt || fail "the rerun after a failing part differs"
+[ ! -e results/work/chr9/parts ] || fail "the rerun left the parts: $(ls results/work/chr9/parts)"
+
+# PLINK's pipe to zstd. Each case: the name, what the log must say, the PATH
+# and the plink_command, which put a failing script in the place of plink1.9
+# or of zstd. The job must fail within the timeout, and leave no LD table.
+plink=$(command -v plink1.9)
+mkdir fakes fakes/zstd_bin
+printf '#!/bin/sh\necho "Error: failed before writing" >&2\nexit 3\n' >fakes/plink_early
+# PLINK's own run, then a failure after its table is written.
+printf '#!/bin/sh\n"%s" "$@" && exit 4\n' "$plink" >fakes/plink_late
+# It fails on PLINK's table only: the checks before work find a zstd on PATH.
+printf '#!/bin/sh\necho "zstd: cannot write on purpose" >&2\nexit 1\n' >fakes/zstd_bin/zstd
+chmod +x fakes/plink_early fakes/plink_late fakes/zstd_bin/zstd
+pipe_case() { # name expected_in_log PATH plink_command
+  local name=$1 expected=$2
+  rm -rf results/work/chr22 results/chr22.*
+  local status=0
+  timeout 120 env PATH="$3" "${workflow[@]}" plink_command="$4" chromosomes=22 >pipe_case.log 2>&1 || status=$?
+  [ "$status" != 124 ] || fail "$name: the workflow hangs"
+  [ "$status" != 0 ] || fail "$name: the workflow succeeded"
+  grep -q "$expected" results/logs/chr22.plink.log || fail "$name: no '$expected' in $(cat results/logs/chr22.plink.log)"
+  [ ! -e results/work/chr22/plink.ld.zst ] || fail "$name: an LD table was left"
+}
+pipe_case "PLINK fails before opening the pipe" "failed with exit status 3" "$PATH" "$work/fakes/plink_early"
+pipe_case "PLINK fails after writing" "failed with exit status 4" "$PATH" "$work/fakes/plink_late"
+pipe_case "zstd fails" "zstd failed" "$work/fakes/zstd_bin:$PATH" "$plink"
+
+[ $failed = 0 ] || exit 1
+echo "chromosome 9: $parts parts, $lines lines, $inside SNPs in genes; chromosome 22: one part; the rerun did nothing;" \
+  "8 checks before work, compression, a failing part and 3 pipe failures as expected"

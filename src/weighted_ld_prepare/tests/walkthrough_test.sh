@@ -19,14 +19,23 @@ if [ "$block" != "$(cat "$script")" ]; then
   diff <(echo "$block") "$script" || true
   exit 1
 fi
-if ! command -v plink1.9 >/dev/null || ! python3 -c 'import networkx' 2>/dev/null; then
-  echo "skipped: plink1.9 or python3-networkx is not installed"
-  exit 77
-fi
-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+# The script's python3 is Debian's, where another python3 without networkx
+# comes first on PATH (a pyenv, say).
+if ! python3 -c 'import networkx' 2>/dev/null && /usr/bin/python3 -c 'import networkx' 2>/dev/null; then
+  mkdir python && ln -s /usr/bin/python3 python/python3
+  PATH=$work/python:$PATH
+fi
+if ! command -v plink1.9 >/dev/null; then
+  echo "skipped: plink1.9 is not installed"
+  exit 77
+fi
+if ! python3 -c 'import networkx' 2>/dev/null; then
+  echo "skipped: python3-networkx is not installed"
+  exit 77
+fi
 output=$(bash "$script" "$build" 2>&1)
 echo "$output"
 # The summary line's pairs, each an edge in both directions.

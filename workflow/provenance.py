@@ -1,0 +1,161 @@
+"""The record beside each chromosome's results: the programs' versions, the
+settings that shaped the result, the study's files with their sizes and
+SHA-256, and the date.
+
+The SHA-256 of the study's files are computed once per run, into
+OUTDIR/work/inputs/KEY.yaml, in a thread of Snakemake's own process that
+starts before the first job and goes on beside the jobs. KEY is made of each
+file's path, size, inode, and modification and change times, which every job
+can read again at no cost: a job finds the record of the files as it sees
+them. While the thread works, KEY.yaml.pending exists, touched every few
+seconds; a job that needs the record waits for it. A file changed since the
+run started has another KEY, whose record never comes: the job says so. A
+later run whose files are unchanged by all of these reuses the record.
+"""
+import datetime
+import hashlib
+import json
+import os
+import subprocess
+import sys
+import threading
+import time
+
+import yaml
+
+# A pending record not touched for this long has no thread working on it.
+PENDING_STALE_SECONDS = 60
+
+
+def stat_key(paths):
+    """A name for the files as they are now, without reading them."""
+    digest = hashlib.sha256()
+    for path in paths:
+        status = os.stat(path)
+        digest.update(f"{os.path.realpath(path)}\0{status.st_size}\0{status.st_ino}"
+                      f"\0{status.st_mtime_ns}\0{status.st_ctime_ns}\n".encode())
+    return digest.hexdigest()[:32]
+
+
+def record_path(folder, paths):
+    return os.path.join(folder, stat_key(paths) + ".yaml")
+
+
+def file_sha256(path, pending):
+    """The file's SHA-256, read 4 MiB at a time into one buffer; the pending
+    record touched every 1 GiB."""
+    digest = hashlib.sha256()
+    buffer = bytearray(4 << 20)
+    view = memoryview(buffer)
+    with open(path, "rb", buffering=0) as stream:
+        count = 0
+        while size := stream.readinto(buffer):
+            digest.update(view[:size])
+            count += 1
+            if count % 256 == 0:
+                os.utime(pending)
+    return digest.hexdigest()
+
+
+def start_inputs_record(folder, paths):
+    """Starts the thread that writes the record of the files, unless it
+    exists; returns the thread, or None."""
+    path = record_path(folder, paths)
+    if os.path.exists(path):
+        return None
+    os.makedirs(folder, exist_ok=True)
+    with open(path + ".pending", "w"):
+        pass
+    thread = threading.Thread(target=write_inputs_record, args=(path, paths), daemon=True)
+    thread.start()
+    return thread
+
+
+def write_inputs_record(path, paths):
+    """The record, unless a file changed while it was read."""
+    pending = path + ".pending"
+    try:
+        inputs = [{"path": os.path.realpath(name), "bytes": os.stat(name).st_size,
+                   "sha256": file_sha256(name, pending)} for name in paths]
+        if record_path(os.path.dirname(path), paths) == path:
+            write_atomically(path, yaml.safe_dump(inputs, sort_keys=False))
+    finally:
+        os.remove(pending)
+
+
+def wait_for_record(path):
+    """True once the record exists; False when none is coming."""
+    pending = path + ".pending"
+    while not os.path.exists(path):
+        try:
+            idle = time.time() - os.stat(pending).st_mtime
+        except FileNotFoundError:
+            return os.path.exists(path)
+        if idle > PENDING_STALE_SECONDS:
+            return False
+        time.sleep(0.2)
+    return True
+
+
+def write_atomically(path, text):
+    partial = f"{path}.{os.getpid()}.partial"
+    with open(partial, "w") as out:
+        out.write(text)
+    os.replace(partial, path)
+
+
+def program_version(command):
+    """What the program prints for --version, on one line."""
+    result = subprocess.run([command, "--version"], capture_output=True, text=True)
+    return " ".join(result.stdout.split()) or f"unknown ({command} --version printed nothing)"
+
+
+def plink_version(plink_log):
+    """PLINK's version: the first line of the log PLINK wrote for the LD table."""
+    with open(plink_log, errors="replace") as log:
+        return log.readline().strip() or "unknown (PLINK's log is empty)"
+
+
+def provenance_text(chromosome, results, versions, settings, inputs, summary, now):
+    """The YAML record of one chromosome's results."""
+    document = {
+        "chromosome": chromosome,
+        "date": now.strftime("%Y-%m-%dT%H:%M:%SZ"),
+        "results": results,
+        "versions": versions,
+        "settings": settings,
+        "inputs": inputs,
+        "weighted_ld_prepare": summary,
+    }
+    return ("# How this chromosome's results were made (weighted_ld's Snakemake workflow).\n"
+            + yaml.safe_dump(document, sort_keys=False, width=1000))
+
+
+def main():
+    """provenance.py OUTPUT CHROMOSOME NETWORK NODES INPUTS_RECORD PLINK_LOG CONVERT_LOG SNAKEMAKE_VERSION SETTINGS_JSON
+
+    Writes the record of a conversion that has just succeeded: the
+    programs' versions, the settings, the study's files from the inputs
+    record, and weighted_ld_prepare's summary line from the job's log."""
+    output, chromosome, network, nodes, record, plink_log, convert_log, snakemake_version, settings = sys.argv[1:]
+    if not wait_for_record(record):
+        sys.exit("provenance.py: a file of the study has changed since the run started, or its SHA-256 could not"
+                 " be computed; run the workflow again")
+    with open(record) as stream:
+        inputs = yaml.safe_load(stream)
+    with open(convert_log, errors="replace") as log:
+        summaries = [line.strip() for line in log if line.startswith("weighted_ld_prepare: pairs kept")]
+    versions = {
+        "weighted_ld": program_version("weighted_ld"),
+        "weighted_ld_prepare": program_version("weighted_ld_prepare"),
+        "plink": plink_version(plink_log),
+        "snakemake": snakemake_version,
+    }
+    results = {"network": os.path.basename(network), "nodes": os.path.basename(nodes)}
+    now = datetime.datetime.now(datetime.timezone.utc)
+    write_atomically(output, provenance_text(chromosome, results, versions, json.loads(settings), inputs,
+                                             summaries[-1] if summaries else None, now))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,211 @@
+"""The workflow's settings, checked before any job runs.
+
+read_settings() takes Snakemake's config (config.yaml's defaults with the
+command line's values over them) and returns the settings and the problems
+found, each one line: unknown or wrong values, programs not on PATH, a PLINK
+fileset or an annotation that is missing, a chromosome the .bim lacks or on
+which the annotation has no gene. Nothing is started while there is one.
+"""
+import os
+import re
+from dataclasses import dataclass, field
+
+import study_files
+
+# No job asks for less: Snakemake's own two processes in a cluster job take
+# about 75 MB each.
+SMALLEST_JOB_MB = 256
+# Of a PLINK job's memory, what is not PLINK's workspace (--memory):
+# Snakemake's processes, zstd (about 40 MB) and PLINK beyond its workspace.
+PLINK_JOB_RESERVE_MB = 256
+SMALLEST_PLINK_WORKSPACE_MB = 64
+COMPRESSIONS = {"none": "", "gz": ".gz", "zst": ".zst"}
+# Chromosome names that can name files and a PLINK --chr argument.
+CHROMOSOME_NAME = re.compile(r"[A-Za-z0-9_][A-Za-z0-9_.-]*")
+
+
+@dataclass
+class Settings:
+    """The values read_settings() found; their defaults are config.yaml's."""
+
+    plink: str = ""
+    genes: str = ""
+    chromosomes: list = field(default_factory=list)
+    outdir: str = ""
+    ld_window_kb: float = 0
+    ld_window: int = 0
+    ld_window_r2: float = 0
+    plink_command: str = ""
+    compress: str = "none"
+    plink_threads: int = 0
+    plink_mem_mb: int = 0
+    convert_threads: int = 0
+    convert_mem_mb: int = 0
+    problems: list = field(default_factory=list)
+
+    @property
+    def plink_workspace_mb(self):
+        return self.plink_mem_mb - PLINK_JOB_RESERVE_MB
+
+    @property
+    def network_suffix(self):
+        return ".txt" + COMPRESSIONS[self.compress]
+
+
+def printable(text, limit=60):
+    """text quoted, shortened, with bytes that cannot be shown as \\xNN."""
+    text = str(text)
+    shown = "".join(c if c.isprintable() else "".join(f"\\x{b:02x}" for b in c.encode()) for c in text[:limit])
+    return f"'{shown}'" + ("..." if len(text) > limit else "")
+
+
+def name_list(names, most=8):
+    """A few names, quoted, and how many more."""
+    names = list(names)
+    text = ", ".join(printable(name, 30) for name in names[:most])
+    return text + (f" and {len(names) - most} more" if len(names) > most else "")
+
+
+def number(value, key, problems, integer, lowest, highest=None):
+    """A config value as a number in its range, or a problem."""
+    try:
+        if isinstance(value, bool):
+            raise ValueError
+        read = int(str(value)) if integer else float(str(value))
+        if read != read or read < lowest or (highest is not None and read > highest):
+            raise ValueError
+        return int(read) if read == int(read) else read
+    except (ValueError, OverflowError):
+        kind = "a whole number" if integer else "a number"
+        bounds = f"from {lowest} to {highest}" if highest is not None else f"of at least {lowest}"
+        problems.append(f"config: '{key}' must be {kind} {bounds}, not {printable(value)}")
+        return lowest
+
+
+def configured_names(value, problems):
+    """The chromosomes asked for: a list or one name (or several separated by
+    commas or blanks), each once, without a chr prefix; None when not set."""
+    if value is None or value == "" or value == []:
+        return None
+    values = value if isinstance(value, list) else str(value).replace(",", " ").split()
+    names, codes = [], set()
+    for item in values:
+        name = study_files.bare_name(str(item))
+        if not CHROMOSOME_NAME.fullmatch(name):
+            problems.append(f"config: 'chromosomes': not a chromosome name: {printable(item)}")
+            continue
+        code = study_files.chromosome_code(name)
+        if code not in codes:
+            codes.add(code)
+            names.append(name)
+    return names
+
+
+def read_settings(config, known_keys, check_study=True):
+    """The settings from Snakemake's config; with check_study, also the
+    programs and the study's files are checked, and the default chromosomes
+    found."""
+    settings = Settings()
+    problems = settings.problems
+    unknown = [key for key in config if key not in known_keys]
+    if unknown:
+        problems.append(f"config: unknown {'key' if len(unknown) == 1 else 'keys'} {name_list(unknown)};"
+                        f" the keys are {', '.join(sorted(known_keys))}")
+    for key in ("plink", "genes"):
+        value = config.get(key)
+        if value is None or str(value) == "":
+            problems.append(f"config: '{key}' is not set; give it as --config {key}=...")
+        else:
+            setattr(settings, key, str(value))
+    for key in ("outdir", "plink_command"):
+        value = str(config.get(key) or "")
+        if not value:
+            problems.append(f"config: '{key}' is empty")
+        setattr(settings, key, value)
+    settings.outdir = settings.outdir.rstrip("/") or "/"
+    settings.ld_window_kb = number(config.get("ld_window_kb"), "ld_window_kb", problems, False, 0)
+    settings.ld_window = number(config.get("ld_window"), "ld_window", problems, True, 1)
+    settings.ld_window_r2 = number(config.get("ld_window_r2"), "ld_window_r2", problems, False, 0, 1)
+    settings.plink_threads = number(config.get("plink_threads"), "plink_threads", problems, True, 1)
+    settings.convert_threads = number(config.get("convert_threads"), "convert_threads", problems, True, 1)
+    settings.plink_mem_mb = number(config.get("plink_mem_mb"), "plink_mem_mb", problems, True,
+                                   PLINK_JOB_RESERVE_MB + SMALLEST_PLINK_WORKSPACE_MB)
+    settings.convert_mem_mb = number(config.get("convert_mem_mb"), "convert_mem_mb", problems, True,
+                                     SMALLEST_JOB_MB)
+    compress = str(config.get("compress") or "none")
+    if compress not in COMPRESSIONS:
+        problems.append(f"config: 'compress' must be none, gz or zst, not {printable(compress)}")
+    else:
+        settings.compress = compress
+    asked = configured_names(config.get("chromosomes"), problems)
+    settings.chromosomes = asked or []
+    if check_study and not problems:
+        check_programs(settings)
+        check_study_files(settings, asked)
+    return settings
+
+
+def check_programs(settings):
+    needed = ["weighted_ld", "weighted_ld_prepare"]
+    missing = [program for program in needed if not study_files.is_program(program)]
+    if missing:
+        settings.problems.append(f"{', '.join(missing)}: not found on PATH; install the weighted-ld package,"
+                                 " or put the folder that holds both programs on PATH")
+    tools = ["zstd"] + (["gzip"] if settings.compress == "gz" else [])
+    missing = [tool for tool in tools if not study_files.is_program(tool)]
+    if missing:
+        settings.problems.append(f"{', '.join(missing)}: not found on PATH; install it (Debian: apt-get install"
+                                 f" {' '.join(missing)})")
+    command = settings.plink_command
+    if not study_files.is_program(command):
+        where = "is not an executable file" if os.sep in command else "is not found on PATH"
+        settings.problems.append(f"config: plink_command {printable(command)} {where}; install PLINK 1.9"
+                                 " (Debian: apt-get install plink1.9) or give plink_command its full path")
+
+
+def check_study_files(settings, asked):
+    """The fileset and the annotation exist; the chromosomes asked for are in
+    the .bim and have genes; without a list, every chromosome of the .bim
+    that has genes."""
+    problems = settings.problems
+    for ending in (".bed", ".bim", ".fam"):
+        path = settings.plink + ending
+        if not os.path.isfile(path):
+            problems.append(f"{path}: no such file; 'plink' names the prefix of the PLINK fileset's"
+                            " .bed, .bim and .fam")
+            return
+    if not os.path.isfile(settings.genes):
+        problems.append(f"{settings.genes}: no such file; 'genes' names the gene annotation, a GTF or a BED file")
+        return
+    bim = settings.plink + ".bim"
+    try:
+        in_bim = study_files.read_bim_chromosomes(bim)
+    except (OSError, EOFError) as error:
+        problems.append(f"{bim}: cannot read: {getattr(error, 'strerror', None) or error}")
+        return
+    try:
+        with_genes = study_files.gene_chromosomes(settings.genes)
+    except (OSError, EOFError) as error:
+        problems.append(f"{settings.genes}: cannot read: {getattr(error, 'strerror', None) or error}")
+        return
+    bim_codes = {study_files.chromosome_code(name) for name in in_bim}
+    if asked is not None:
+        missing = [name for name in asked if study_files.chromosome_code(name) not in bim_codes]
+        if missing:
+            problems.append(f"{bim}: no chromosome {name_list(missing)}; it has chromosomes {name_list(in_bim)}")
+        no_genes = [name for name in asked if name not in missing
+                    and not study_files.has_genes(study_files.chromosome_code(name), with_genes)]
+        if no_genes:
+            problems.append(f"{settings.genes}: no gene on chromosome {name_list(no_genes)};"
+                            f" it has genes on {name_list(sorted(with_genes)) or 'none'}")
+        return
+    chosen = [study_files.bare_name(name) for name in in_bim
+              if study_files.has_genes(study_files.chromosome_code(name), with_genes)]
+    unnamable = [name for name in chosen if not CHROMOSOME_NAME.fullmatch(name)]
+    if unnamable:
+        problems.append(f"{bim}: chromosome {name_list(unnamable)} cannot name a result file;"
+                        " list the chromosomes to convert with --config chromosomes=...")
+    elif not chosen:
+        problems.append(f"{settings.genes}: no gene on any chromosome of {bim} ({name_list(in_bim)});"
+                        f" it has genes on {name_list(sorted(with_genes)) or 'none'}")
+    settings.chromosomes = chosen
