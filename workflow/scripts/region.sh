@@ -7,8 +7,9 @@
 #
 #   region.sh BIM TABLE GENES CHROMOSOME REGION THREADS WORK NETWORK NODES GRAPHML [PICTURE...]
 #
-# A region may be a locus outside every gene, hence --allow-intergenic; the
-# chromosome's own conversion checks the annotation against the .bim.
+# A region may be a locus outside every gene, hence --allow-intergenic: the
+# conversion of a whole chromosome is where an annotation of another genome
+# build is refused.
 set -euo pipefail
 bim=$1 table=$2 genes=$3 chromosome=$4 region=$5 threads=$6 work=$7 network=$8 nodes=$9 graphml=${10}
 bash "$(dirname "$0")/convert_chromosome.sh" "$bim" "$table" "$genes" "$chromosome" "$threads" none "$work" \

@@ -248,7 +248,7 @@ if [ $pictures = true ]; then
     sort | tr '\n' ' ')
   wanted=$(printf '%s.png\n' chr9.overview chr22.overview "${names[@]}" | sort | tr '\n' ' ')
   [ "$held" = "$wanted" ] || fail "report.html holds the PNGs $held, not $wanted"
-  grep -q "The region GENE5 on chromosome" report.html || fail "report.html has no caption of the region GENE5"
+  grep -qF 'The region <tt class=\"docutils literal\">GENE5</tt> on chromosome' report.html || fail "report.html has no caption of the region GENE5"
 fi
 
 # What is left: the LD tables and PLINK's logs, the record of the study's
