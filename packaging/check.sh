@@ -199,7 +199,7 @@ if command -v snakemake >/dev/null && command -v plink1.9 >/dev/null; then
   pictures=$(/usr/bin/python3 -c "import matplotlib" 2>/dev/null && echo true || echo false)
   (cd "$work" && mkdir study && cd study && source "$root/workflow/tests/simulated_study.sh" &&
     snakemake --snakefile $workflow/Snakefile --cores 2 \
-      --config plink=study genes=genes.gtf.gz chromosomes=22 ld_window_kb=10 ld_window_r2=0 regions=[GENE45] \
+      --config plink=study genes=genes.gtf.gz chromosomes=22 ld_window_kb=10 ld_window_r2=0 "regions=[GENE45]" \
       pictures=$pictures >workflow.log 2>&1) ||
     fail "the installed workflow failed: $(tail -20 "$work/study/workflow.log"; cat "$work"/study/results/logs/*)"
   for result in chr22.weighted_ld.txt regions/GENE45.weighted_ld.txt regions/GENE45.graphml \

@@ -71,12 +71,14 @@ source "$root/workflow/tests/simulated_study.sh"
 window_kb=10
 # A gene, a range on chromosome 22 written with commas (quoted in the list),
 # and 4 Mb of chromosome 9: more than 2000 SNPs.
+# shellcheck disable=SC2054 # the commas are the range's own
 regions=(GENE5 chr22:17,100,000-17,400,000 9:10Mb-14Mb)
+# shellcheck disable=SC2054
 names=(GENE5 chr22_17,100,000-17,400,000 9_10Mb-14Mb)
 region_chromosomes=(9 22 9)
 settings=(plink=study genes=genes.gtf.gz outdir=results ld_window_kb=$window_kb ld_window=99999 ld_window_r2=0
   plink_command="$(command -v plink1.9)" plink_mem_mb=512 convert_mem_mb=256 convert_threads=2
-  "regions=[${regions[0]},\"${regions[1]}\",${regions[2]}]" pictures=$pictures)
+  "regions=[${regions[0]},\"${regions[1]}\",${regions[2]}]" "pictures=$pictures")
 workflow=(snakemake --snakefile "$root/workflow/Snakefile" --cores 2 --config "${settings[@]}")
 run_workflow() {
   "${workflow[@]}" "$@"
@@ -100,7 +102,7 @@ check_refused "chromosomes the .bim lacks" \
   run_workflow chromosomes=[9,21,chr23]
 check_refused "no gene on a chromosome" \
   "weighted_ld workflow: genes9.bed: no gene on chromosome '22'; it has genes on '9'" \
-  run_workflow genes=genes9.bed chromosomes=[9,22] regions=[]
+  run_workflow genes=genes9.bed chromosomes=[9,22] "regions=[]"
 check_refused "annotation missing" \
   "weighted_ld workflow: gencode.gtf.gz: no such file; 'genes' names the gene annotation, a GTF or a BED file" \
   run_workflow genes=gencode.gtf.gz
@@ -121,16 +123,16 @@ check_refused "unknown key" \
 printf '9\t10000000\t10100000\tGENEA\n22\t17000000\t17100000\tGENEA\n' >twice.bed
 check_refused "a region's gene not in the annotation" \
   "weighted_ld workflow: genes.gtf.gz: the region 'GENE60': no gene has that name or ID; give a gene of the annotation, or a range C:START-END" \
-  run_workflow regions=[GENE60]
+  run_workflow "regions=[GENE60]"
 check_refused "a region's gene on two chromosomes" \
   "weighted_ld workflow: twice.bed: the region 'genea': genes of that name lie on chromosomes '9', '22'; give one's ID, or its range C:START-END" \
-  run_workflow genes=twice.bed regions=[genea]
+  run_workflow genes=twice.bed "regions=[genea]"
 check_refused "a region's chromosome not in the .bim" \
   "weighted_ld workflow: study.bim: no chromosome 'chr21' for the region 'chr21:1-100'; it has chromosomes '9', '22'" \
-  run_workflow regions=[chr21:1-100]
+  run_workflow "regions=[chr21:1-100]"
 check_refused "a region's name that is a path" \
   "weighted_ld workflow: config: 'regions': '../GENE5' cannot name a file: a region's name holds letters, digits and _ . , - (':' written as '_'); give the gene's ID, or its range C:START-END" \
-  run_workflow regions=[../GENE5]
+  run_workflow "regions=[../GENE5]"
 # weighted_ld_plot missing, or without matplotlib: a Python that finds none
 # of the system's packages (-S).
 mkdir no_plot no_matplotlib
@@ -149,7 +151,7 @@ check_refused "a job asking for less than 256 MiB" \
 
 # The chromosomes with genes, when none is listed: with genes on chromosome 9
 # alone, only its jobs.
-run_workflow genes=genes9.bed regions=[] --dry-run >default_chromosomes.log 2>&1
+run_workflow genes=genes9.bed "regions=[]" --dry-run >default_chromosomes.log 2>&1
 if ! grep -q "output: results/chr9.weighted_ld.txt" default_chromosomes.log ||
   grep -q "chr22" default_chromosomes.log; then
   fail "with genes on chromosome 9 alone, the default chromosomes are not [9]: $(grep "output:" default_chromosomes.log)"
@@ -186,24 +188,24 @@ fi
 # (in parts when the region has more than 2000 SNPs, then joined), exported.
 mkdir hand/regions
 for i in 0 1 2; do
-  name=${names[$i]} chromosome=${region_chromosomes[$i]}
-  set_folder=hand/regions/$name
-  weighted_ld_prepare --bim study.bim --ld hand/chr$chromosome.ld.gz --genes genes.gtf.gz --chromosome $chromosome \
-    --region "${regions[$i]}" --allow-intergenic --node-table $set_folder.nodes.tsv --output-dir $set_folder \
-    $([ $i = 2 ] && echo --split) 2>/dev/null
-  if [ $i = 2 ]; then
-    for part in $set_folder/part-*/; do (cd "$part" && weighted_ld); done
-    cat $set_folder/part-*/chr9_LD_processed.txt >$set_folder.weighted_ld.txt
-  else
-    (cd $set_folder && weighted_ld)
-    cp $set_folder/chr9_LD_processed.txt $set_folder.weighted_ld.txt
-  fi
-  weighted_ld_export $set_folder -o $set_folder.graphml
+  name=${names[$i]} chromosome=${region_chromosomes[$i]} folder=hand/regions/${names[$i]}
+  # The region of more than 2000 SNPs in parts, the others as one set.
+  split=()
+  [ $i != 2 ] || split=(--split)
+  weighted_ld_prepare --bim study.bim --ld "hand/chr$chromosome.ld.gz" --genes genes.gtf.gz --chromosome "$chromosome" \
+    --region "${regions[$i]}" --allow-intergenic --node-table "$folder.nodes.tsv" --output-dir "$folder" \
+    "${split[@]}" 2>/dev/null
+  sets=("$folder")
+  [ $i != 2 ] || sets=("$folder"/part-*)
+  for set in "${sets[@]}"; do
+    (cd "$set" && weighted_ld) && cat "$set/chr9_LD_processed.txt" >>"$folder.weighted_ld.txt"
+  done
+  weighted_ld_export "$folder" -o "$folder.graphml"
   for result in weighted_ld.txt nodes.tsv graphml; do
-    cmp $set_folder.$result results/regions/$name.$result || fail "region $name: $result differs"
+    cmp "$folder.$result" "results/regions/$name.$result" || fail "region $name: $result differs"
   done
 done
-region_parts=$(ls -d hand/regions/${names[2]}/part-* | wc -l)
+region_parts=$(find "hand/regions/${names[2]}" -name "part-*" | wc -l)
 [ "$region_parts" -ge 2 ] || fail "region ${names[2]} has $region_parts part, not several"
 [ "$(wc -l <results/regions/GENE5.nodes.tsv)" -gt 10 ] || fail "region GENE5 has few SNPs"
 
@@ -214,8 +216,8 @@ if /usr/bin/python3 -c 'import networkx' 2>/dev/null; then
   for name in "${names[@]}"; do
     counts=$(/usr/bin/python3 -c 'import sys, networkx as nx
 graph = nx.read_graphml(sys.argv[1])
-print(graph.number_of_nodes(), graph.number_of_edges(), graph.is_directed())' results/regions/$name.graphml)
-    wanted="$(($(wc -l <results/regions/$name.nodes.tsv) - 1)) $(wc -l <results/regions/$name.weighted_ld.txt) True"
+print(graph.number_of_nodes(), graph.number_of_edges(), graph.is_directed())' "results/regions/$name.graphml")
+    wanted="$(($(wc -l <"results/regions/$name.nodes.tsv") - 1)) $(wc -l <"results/regions/$name.weighted_ld.txt") True"
     [ "$counts" = "$wanted" ] || fail "region $name: networkx reads $counts from the GraphML, not $wanted"
   done
 fi
@@ -225,7 +227,7 @@ if [ $pictures = true ]; then
   done
   grep -q "<text[^>]*>GENE5</text>" results/regions/GENE5.svg || fail "GENE5.svg has no text GENE5"
   for name in "${names[@]}"; do
-    grep -q "<svg" results/regions/$name.svg || fail "$name.svg is not an SVG"
+    grep -q "<svg" "results/regions/$name.svg" || fail "$name.svg is not an SVG"
   done
 fi
 record=results/regions/GENE5.provenance.yaml
@@ -236,7 +238,7 @@ for line in "region: GENE5" "chromosome: '9'" "  graphml: GENE5.graphml" \
 done
 [ $pictures = false ] || grep -qxF "  svg: GENE5.svg" $record || fail "$record names no SVG"
 grep -q "^weighted_ld_prepare: 'weighted_ld_prepare: pairs kept: [0-9]*; .*; parts: $region_parts'$" \
-  results/regions/${names[2]}.provenance.yaml || fail "the record of ${names[2]} has no summary line of $region_parts parts"
+  "results/regions/${names[2]}.provenance.yaml" || fail "the record of ${names[2]} has no summary line of $region_parts parts"
 
 # The report: one page that holds every picture, with its caption.
 # Snakemake 7 downloads the page's scripts and styles while it writes a
@@ -254,15 +256,15 @@ fi
 # What is left: the LD tables and PLINK's logs, the record of the study's
 # files, the jobs' logs; no part.
 left=$(cd results && find . -type f | sed 's|^\./||; s|work/inputs/[0-9a-f]*\.yaml$|work/inputs/KEY.yaml|' | sort | tr '\n' ' ')
-expected=(chr22.nodes.tsv chr22.provenance.yaml chr22.weighted_ld.txt chr9.nodes.tsv chr9.provenance.yaml
+files=(chr22.nodes.tsv chr22.provenance.yaml chr22.weighted_ld.txt chr9.nodes.tsv chr9.provenance.yaml
   chr9.weighted_ld.txt logs/chr22.convert.log logs/chr22.plink.log logs/chr9.convert.log logs/chr9.plink.log
   work/chr22/plink.ld.zst work/chr22/plink.log work/chr9/plink.ld.zst work/chr9/plink.log work/inputs/KEY.yaml)
-[ $pictures = false ] || expected+=(chr9.overview.png chr22.overview.png logs/chr9.overview.log logs/chr22.overview.log)
+[ $pictures = false ] || files+=(chr9.overview.png chr22.overview.png logs/chr9.overview.log logs/chr22.overview.log)
 for name in "${names[@]}"; do
-  expected+=(logs/regions/$name.log regions/$name.{weighted_ld.txt,nodes.tsv,graphml,provenance.yaml})
-  [ $pictures = false ] || expected+=(regions/$name.{png,svg})
+  files+=("logs/regions/$name.log" "regions/$name".{weighted_ld.txt,nodes.tsv,graphml,provenance.yaml})
+  [ $pictures = false ] || files+=("regions/$name".{png,svg})
 done
-expected=$(printf '%s\n' "${expected[@]}" | sort | tr '\n' ' ')
+expected=$(printf '%s\n' "${files[@]}" | sort | tr '\n' ' ')
 [ "$left" = "$expected" ] || fail "results/ holds: $left, not $expected"
 
 # The provenance record.

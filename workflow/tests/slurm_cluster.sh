@@ -88,7 +88,7 @@ source "$root/workflow/tests/simulated_study.sh"
 # installed.
 pictures=$(/usr/bin/python3 -c 'import matplotlib' 2>/dev/null && echo true || echo false)
 settings=(plink=study genes=genes.gtf.gz chromosomes=[9,22] ld_window_kb=10 ld_window_r2=0
-  plink_mem_mb=512 convert_mem_mb=256 convert_threads=2 regions=[GENE5] pictures=$pictures)
+  plink_mem_mb=512 convert_mem_mb=256 convert_threads=2 "regions=[GENE5]" "pictures=$pictures")
 run_local() {
   snakemake --snakefile "$root/workflow/Snakefile" --cores 2 --config "${settings[@]}" outdir=local >local.log 2>&1 ||
     { cat local.log; exit 1; }
