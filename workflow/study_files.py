@@ -190,8 +190,7 @@ def read_annotation(path, names=()):
             if is_bed or (len(fields) > 2 and fields[2] == "gene"):
                 last = fields[0]
                 result.codes.add(chromosome_code(fields[0]))
-                lowered = ascii_lower(line)
-                if any(name in lowered for name in wanted):
+                if wanted and any(name in ascii_lower(line) for name in wanted):
                     add_if_named(result.found, gene_of_record(line, is_bed), wanted)
         return result
 

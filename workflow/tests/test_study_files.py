@@ -15,11 +15,21 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import regions  # noqa: E402
 import settings  # noqa: E402
 import study_files  # noqa: E402
-import yaml  # noqa: E402
 
-WORKFLOW = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-with open(os.path.join(WORKFLOW, "config.yaml")) as defaults:
-    DEFAULTS = yaml.safe_load(defaults)
+
+def config_defaults():
+    """config.yaml's keys and default values, as text: each a line 'key:
+    value' (read here without PyYAML, which this Python may not have)."""
+    defaults = {}
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "config.yaml")) as lines:
+        for line in lines:
+            key, colon, value = line.partition(":")
+            if colon and line[0].isalpha():
+                defaults[key] = {"": None, "[]": []}.get(value.strip(), value.strip())
+    return defaults
+
+
+DEFAULTS = config_defaults()
 
 GTF = ("#!genome-build GRCh38\n"
        "chr9\tHAVANA\tgene\t100\t200\t.\t+\t.\tgene_id \"A\";\n"
