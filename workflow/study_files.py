@@ -190,9 +190,16 @@ def read_annotation(path, names=()):
             if is_bed or (len(fields) > 2 and fields[2] == "gene"):
                 last = fields[0]
                 result.codes.add(chromosome_code(fields[0]))
-                if wanted and any(name in ascii_lower(line) for name in wanted):
+                if wanted and mentions(line, wanted):
                     add_if_named(result.found, gene_of_record(line, is_bed), wanted)
         return result
+
+
+def mentions(line, wanted):
+    """Whether the line holds one of the names looked for, in any letter
+    case: a quick test before the record is read."""
+    lowered = ascii_lower(line)
+    return any(name in lowered for name in wanted)
 
 
 def add_if_named(found, record, wanted):
