@@ -18,7 +18,8 @@
 #      networkx are installed, weighted_ld_plot and weighted_ld_export draw
 #      and export that output; man finds the pages; the Snakemake workflow
 #      runs from /usr/share/weighted-ld/workflow (where snakemake and
-#      plink1.9 are installed); apt-get removes it.
+#      plink1.9 are installed), with a region, and with its pictures where
+#      matplotlib is installed; apt-get removes it.
 # Both install the workflow in share/weighted-ld/workflow.
 # Run as root on a Debian machine (CI does); it installs and then removes
 # the weighted-ld package. A weighted-ld package installed before the check
@@ -54,7 +55,8 @@ if dpkg-query -W -f '${Status}' weighted-ld 2>/dev/null | grep -q "install ok in
   earlier_package=$(ls "$work"/weighted-ld_*.deb)
   echo "weighted-ld $(dpkg-query -W -f '${Version}' weighted-ld) is installed: packed as $(basename "$earlier_package"), put back at the end"
 fi
-workflow_files="Snakefile config.yaml settings.py study_files.py provenance.py scripts/plink_ld.sh scripts/convert_chromosome.sh"
+workflow_files="Snakefile config.yaml settings.py study_files.py regions.py provenance.py scripts/plink_ld.sh
+  scripts/convert_chromosome.sh scripts/region.sh report/workflow.rst report/overview.rst report/region.rst"
 
 echo "-- cmake --install"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
@@ -193,14 +195,21 @@ for page in weighted_ld weighted_ld_prepare $python_commands; do
 done
 if command -v snakemake >/dev/null && command -v plink1.9 >/dev/null; then
   workflow=/usr/share/weighted-ld/workflow
+  # A region and the pictures where matplotlib is installed.
+  pictures=$(/usr/bin/python3 -c "import matplotlib" 2>/dev/null && echo true || echo false)
   (cd "$work" && mkdir study && cd study && source "$root/workflow/tests/simulated_study.sh" &&
     snakemake --snakefile $workflow/Snakefile --cores 2 \
-      --config plink=study genes=genes.gtf.gz chromosomes=22 ld_window_kb=10 ld_window_r2=0 >workflow.log 2>&1) ||
+      --config plink=study genes=genes.gtf.gz chromosomes=22 ld_window_kb=10 ld_window_r2=0 "regions=[GENE45]" \
+      pictures=$pictures >workflow.log 2>&1) ||
     fail "the installed workflow failed: $(tail -20 "$work/study/workflow.log"; cat "$work"/study/results/logs/*)"
-  [ -s "$work/study/results/chr22.weighted_ld.txt" ] || fail "the installed workflow wrote no network"
+  for result in chr22.weighted_ld.txt regions/GENE45.weighted_ld.txt regions/GENE45.graphml \
+    $([ $pictures = false ] || echo chr22.overview.png regions/GENE45.png); do
+    [ -s "$work/study/results/$result" ] || fail "the installed workflow wrote no $result"
+  done
   [ -z "$(find $workflow -newer "$work/study/study.bed" -print -quit)" ] ||
     fail "running the installed workflow wrote into $workflow: $(find $workflow -newer "$work/study/study.bed")"
-  echo "the workflow from $workflow runs and writes chr22's network, nothing into its folder"
+  echo "the workflow from $workflow runs and writes chr22's network and a region's$([ $pictures = false ] ||
+    echo ", with pictures"), nothing into its folder"
 else
   echo "skipped: running the installed workflow needs snakemake and plink1.9"
 fi

@@ -38,7 +38,8 @@ and a GTF or BED gene annotation. weighted_ld_plot draws a network as a
 picture of the locus (LD arcs over the SNPs, above the genes) or of a whole
 chromosome, and weighted_ld_export writes it as GraphML for networkx, igraph,
 Cytoscape and Gephi. A Snakemake workflow in /usr/share/weighted-ld/workflow
-runs PLINK and the programs for every chromosome of a study.")
+runs PLINK and the programs for every chromosome of a study, and for the
+regions asked for, with pictures for its report.")
 
 # Debian's own files in the package's documentation folder, and its manual
 # pages compressed: done on the staged files, just before packaging

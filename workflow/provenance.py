@@ -1,6 +1,6 @@
-"""The record beside each chromosome's results: the programs' versions, the
-settings that shaped the result, the study's files with their sizes and
-SHA-256, and the date.
+"""The record beside each chromosome's results, and each region's: the
+programs' versions, the settings that shaped the result, the study's files
+with their sizes and SHA-256, and the date.
 
 The SHA-256 of the study's files are computed once per run, into
 OUTDIR/work/inputs/KEY.yaml, in a thread of Snakemake's own process that
@@ -116,10 +116,10 @@ def plink_version(plink_log):
         return log.readline().strip() or "unknown (PLINK's log is empty)"
 
 
-def provenance_text(chromosome, results, versions, settings, inputs, summary, now):
-    """The YAML record of one chromosome's results."""
+def provenance_text(subject, results, versions, settings, inputs, summary, now):
+    """The YAML record of one chromosome's results, or of one region's."""
     document = {
-        "chromosome": chromosome,
+        **subject,
         "date": now.strftime("%Y-%m-%dT%H:%M:%SZ"),
         "results": results,
         "versions": versions,
@@ -127,17 +127,25 @@ def provenance_text(chromosome, results, versions, settings, inputs, summary, no
         "inputs": inputs,
         "weighted_ld_prepare": summary,
     }
-    return ("# How this chromosome's results were made (weighted_ld's Snakemake workflow).\n"
+    kind = "region" if "region" in subject else "chromosome"
+    return (f"# How this {kind}'s results were made (weighted_ld's Snakemake workflow).\n"
             + yaml.safe_dump(document, sort_keys=False, width=1000))
 
 
-def main():
-    """provenance.py OUTPUT CHROMOSOME NETWORK NODES INPUTS_RECORD PLINK_LOG CONVERT_LOG SNAKEMAKE_VERSION SETTINGS_JSON
+# The programs that write each kind of result, beyond the conversion's two.
+WRITERS = {"graphml": "weighted_ld_export", "png": "weighted_ld_plot", "svg": "weighted_ld_plot"}
 
-    Writes the record of a conversion that has just succeeded: the
-    programs' versions, the settings, the study's files from the inputs
-    record, and weighted_ld_prepare's summary line from the job's log."""
-    output, chromosome, network, nodes, record, plink_log, convert_log, snakemake_version, settings = sys.argv[1:]
+
+def main():
+    """provenance.py OUTPUT SUBJECT_JSON INPUTS_RECORD PLINK_LOG CONVERT_LOG SNAKEMAKE_VERSION SETTINGS_JSON KIND=PATH...
+
+    Writes the record of results that have just been made: what they are
+    of (SUBJECT_JSON: the chromosome, or the region and its chromosome), the
+    result files by kind (network, nodes, graphml, png, svg), the programs'
+    versions, the settings, the study's files from the inputs record, and
+    weighted_ld_prepare's summary line from the job's log."""
+    output, subject, record, plink_log, convert_log, snakemake_version, settings = sys.argv[1:8]
+    results = dict(argument.split("=", 1) for argument in sys.argv[8:])
     if not wait_for_record(record):
         sys.exit("provenance.py: a file of the study has changed since the run started, or its SHA-256 could not"
                  " be computed; run the workflow again")
@@ -145,15 +153,13 @@ def main():
         inputs = yaml.safe_load(stream)
     with open(convert_log, errors="replace") as log:
         summaries = [line.strip() for line in log if line.startswith("weighted_ld_prepare: pairs kept")]
-    versions = {
-        "weighted_ld": program_version("weighted_ld"),
-        "weighted_ld_prepare": program_version("weighted_ld_prepare"),
-        "plink": plink_version(plink_log),
-        "snakemake": snakemake_version,
-    }
-    results = {"network": os.path.basename(network), "nodes": os.path.basename(nodes)}
+    programs = ["weighted_ld", "weighted_ld_prepare"]
+    programs += sorted({WRITERS[kind] for kind in results if kind in WRITERS})
+    versions = {program: program_version(program) for program in programs}
+    versions.update(plink=plink_version(plink_log), snakemake=snakemake_version)
+    results = {kind: os.path.basename(path) for kind, path in results.items()}
     now = datetime.datetime.now(datetime.timezone.utc)
-    write_atomically(output, provenance_text(chromosome, results, versions, json.loads(settings), inputs,
+    write_atomically(output, provenance_text(json.loads(subject), results, versions, json.loads(settings), inputs,
                                              summaries[-1] if summaries else None, now))
 
 

@@ -2,14 +2,19 @@
 
 read_settings() takes Snakemake's config (config.yaml's defaults with the
 command line's values over them) and returns the settings and the problems
-found, each one line: unknown or wrong values, programs not on PATH, a PLINK
-fileset or an annotation that is missing, a chromosome the .bim lacks or on
-which the annotation has no gene. Nothing is started while there is one.
+found, each one line: unknown or wrong values, programs not on PATH (or a
+weighted_ld_plot without matplotlib), a PLINK fileset or an annotation that
+is missing, a chromosome the .bim lacks or on which the annotation has no
+gene, a region whose gene or chromosome is not found. Nothing is started
+while there is one.
 """
 import os
 import re
+import shlex
+import subprocess
 from dataclasses import dataclass, field
 
+import regions as region_texts
 import study_files
 
 # No job asks for less: Snakemake's own two processes in a cluster job take
@@ -41,6 +46,12 @@ class Settings:
     plink_mem_mb: int = 0
     convert_threads: int = 0
     convert_mem_mb: int = 0
+    regions: list = field(default_factory=list)
+    pictures: bool = True
+    region_threads: int = 0
+    region_mem_mb: int = 0
+    overview_mem_mb: int = 0
+    asked_chromosomes: list = None  # as configured; None for every chromosome with genes
     problems: list = field(default_factory=list)
 
     @property
@@ -130,8 +141,18 @@ def read_settings(config, known_keys, check_study=True):
     settings.convert_threads = number(config.get("convert_threads"), "convert_threads", problems, True, 1)
     settings.plink_mem_mb = number(config.get("plink_mem_mb"), "plink_mem_mb", problems, True,
                                    PLINK_JOB_RESERVE_MB + SMALLEST_PLINK_WORKSPACE_MB)
-    settings.convert_mem_mb = number(config.get("convert_mem_mb"), "convert_mem_mb", problems, True,
-                                     SMALLEST_JOB_MB)
+    settings.region_threads = number(config.get("region_threads"), "region_threads", problems, True, 1)
+    for key in ("convert_mem_mb", "region_mem_mb", "overview_mem_mb"):
+        setattr(settings, key, number(config.get(key), key, problems, True, SMALLEST_JOB_MB))
+    # From --config, true and false come as text.
+    pictures = {"true": True, "false": False}.get(str(config.get("pictures")).lower())
+    if pictures is None:
+        problems.append(f"config: 'pictures' must be true or false, not {printable(config.get('pictures'))}")
+    else:
+        settings.pictures = pictures
+    settings.regions, region_problems = region_texts.configured_regions(config.get("regions"), CHROMOSOME_NAME,
+                                                                        printable)
+    problems.extend(region_problems)
     compress = str(config.get("compress") or "none")
     if compress not in COMPRESSIONS:
         problems.append(f"config: 'compress' must be none, gz or zst, not {printable(compress)}")
@@ -139,6 +160,7 @@ def read_settings(config, known_keys, check_study=True):
         settings.compress = compress
     asked = configured_names(config.get("chromosomes"), problems)
     settings.chromosomes = asked or []
+    settings.asked_chromosomes = asked
     if check_study and not problems:
         check_programs(settings)
         check_study_files(settings, asked)
@@ -146,11 +168,16 @@ def read_settings(config, known_keys, check_study=True):
 
 
 def check_programs(settings):
-    needed = ["weighted_ld", "weighted_ld_prepare"]
+    needed = (["weighted_ld", "weighted_ld_prepare"] + (["weighted_ld_plot"] if settings.pictures else [])
+              + (["weighted_ld_export"] if settings.regions else []))
     missing = [program for program in needed if not study_files.is_program(program)]
     if missing:
+        holds = "both programs" if len(needed) == 2 else "the programs"
+        without = "; or give --config pictures=false to draw no picture" if "weighted_ld_plot" in missing else ""
         settings.problems.append(f"{', '.join(missing)}: not found on PATH; install the weighted-ld package,"
-                                 " or put the folder that holds both programs on PATH")
+                                 f" or put the folder that holds {holds} on PATH{without}")
+    elif settings.pictures:
+        check_matplotlib(settings)
     tools = ["zstd"] + (["gzip"] if settings.compress == "gz" else [])
     missing = [tool for tool in tools if not study_files.is_program(tool)]
     if missing:
@@ -163,10 +190,29 @@ def check_programs(settings):
                                  " (Debian: apt-get install plink1.9) or give plink_command its full path")
 
 
+def check_matplotlib(settings):
+    """matplotlib, for the Python that runs weighted_ld_plot: the one its
+    first line names."""
+    python = study_files.script_interpreter(study_files.program_path("weighted_ld_plot"))
+    # A launcher of another kind is not probed.
+    if not python or not any(os.path.basename(word).startswith("python") for word in python[:2]):
+        return
+    probe = "import importlib.util, sys; sys.exit(importlib.util.find_spec('matplotlib') is None)"
+    try:
+        found = subprocess.run(python + ["-c", probe], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL).returncode == 0
+    except OSError:
+        found = False
+    if not found:
+        settings.problems.append(f"weighted_ld_plot: matplotlib is not installed for {shlex.join(python)}; install"
+                                 " it (Debian: apt-get install python3-matplotlib), or give --config"
+                                 " pictures=false to draw no picture")
+
+
 def check_study_files(settings, asked):
     """The fileset and the annotation exist; the chromosomes asked for are in
     the .bim and have genes; without a list, every chromosome of the .bim
-    that has genes."""
+    that has genes. Each region finds its chromosome."""
     problems = settings.problems
     for ending in (".bed", ".bim", ".fam"):
         path = settings.plink + ending
@@ -184,28 +230,103 @@ def check_study_files(settings, asked):
         problems.append(f"{bim}: cannot read: {getattr(error, 'strerror', None) or error}")
         return
     try:
-        with_genes = study_files.gene_chromosomes(settings.genes)
+        annotation = study_files.read_annotation(settings.genes, [r.text for r in settings.regions if r.is_gene])
     except (OSError, EOFError) as error:
         problems.append(f"{settings.genes}: cannot read: {getattr(error, 'strerror', None) or error}")
         return
-    bim_codes = {study_files.chromosome_code(name) for name in in_bim}
+    with_genes = annotation.codes
     if asked is not None:
-        missing = [name for name in asked if study_files.chromosome_code(name) not in bim_codes]
-        if missing:
-            problems.append(f"{bim}: no chromosome {name_list(missing)}; it has chromosomes {name_list(in_bim)}")
-        no_genes = [name for name in asked if name not in missing
-                    and not study_files.has_genes(study_files.chromosome_code(name), with_genes)]
-        if no_genes:
-            problems.append(f"{settings.genes}: no gene on chromosome {name_list(no_genes)};"
-                            f" it has genes on {name_list(sorted(with_genes)) or 'none'}")
-        return
+        check_chromosomes(settings, asked, bim, in_bim, with_genes)
+    else:
+        default_chromosomes(settings, bim, in_bim, with_genes)
+    place_regions(settings, bim, in_bim, annotation)
+
+
+def region_chromosome(settings, name):
+    """The chromosome of the region of that name. A cluster job's settings
+    are not checked: there the study's files are read again, for the
+    chromosome that the checks before work found."""
+    if any(region.chromosome is None for region in settings.regions):
+        check_study_files(settings, settings.asked_chromosomes)
+        if settings.problems:
+            raise ValueError("; ".join(settings.problems))
+    return next(region.chromosome for region in settings.regions if region.name == name)
+
+
+def genes_on(with_genes):
+    return name_list(sorted(with_genes)) or "none"
+
+
+def check_chromosomes(settings, asked, bim, in_bim, with_genes):
+    bim_codes = {study_files.chromosome_code(name) for name in in_bim}
+    missing = [name for name in asked if study_files.chromosome_code(name) not in bim_codes]
+    if missing:
+        settings.problems.append(f"{bim}: no chromosome {name_list(missing)}; it has chromosomes {name_list(in_bim)}")
+    no_genes = [name for name in asked if name not in missing
+                and not study_files.has_genes(study_files.chromosome_code(name), with_genes)]
+    if no_genes:
+        settings.problems.append(f"{settings.genes}: no gene on chromosome {name_list(no_genes)};"
+                                 f" it has genes on {genes_on(with_genes)}")
+
+
+def default_chromosomes(settings, bim, in_bim, with_genes):
     chosen = [study_files.bare_name(name) for name in in_bim
               if study_files.has_genes(study_files.chromosome_code(name), with_genes)]
     unnamable = [name for name in chosen if not CHROMOSOME_NAME.fullmatch(name)]
     if unnamable:
-        problems.append(f"{bim}: chromosome {name_list(unnamable)} cannot name a result file;"
-                        " list the chromosomes to convert with --config chromosomes=...")
+        settings.problems.append(f"{bim}: chromosome {name_list(unnamable)} cannot name a result file;"
+                                 " list the chromosomes to convert with --config chromosomes=...")
     elif not chosen:
-        problems.append(f"{settings.genes}: no gene on any chromosome of {bim} ({name_list(in_bim)});"
-                        f" it has genes on {name_list(sorted(with_genes)) or 'none'}")
+        settings.problems.append(f"{settings.genes}: no gene on any chromosome of {bim} ({name_list(in_bim)});"
+                                 f" it has genes on {genes_on(with_genes)}")
     settings.chromosomes = chosen
+
+
+def place_regions(settings, bim, in_bim, annotation):
+    """Each region's chromosome: a range's own, a gene's from the annotation,
+    named as the run names it when it is one of the run's, else as the .bim
+    does. It must be in the .bim, and have genes."""
+    run = {study_files.chromosome_code(name): name for name in settings.chromosomes}
+    bim_names = {}
+    for name in in_bim:
+        bim_names.setdefault(study_files.chromosome_code(name), study_files.bare_name(name))
+    for region in settings.regions:
+        written = region.range_chromosome if not region.is_gene else gene_chromosome(settings, region, annotation)
+        if written is None:
+            continue
+        code = study_files.chromosome_code(written)
+        if code not in bim_names:
+            settings.problems.append(f"{bim}: no chromosome {printable(written)} for the region"
+                                     f" {printable(region.text)}; it has chromosomes {name_list(in_bim)}")
+        elif not study_files.has_genes(code, annotation.codes):
+            settings.problems.append(f"{settings.genes}: no gene on chromosome {printable(written)} of the region"
+                                     f" {printable(region.text)}; it has genes on {genes_on(annotation.codes)}")
+        elif not CHROMOSOME_NAME.fullmatch(run.get(code, bim_names[code])):
+            settings.problems.append(f"{bim}: chromosome {printable(bim_names[code])} of the region"
+                                     f" {printable(region.text)} cannot name a file; give it in --config"
+                                     " chromosomes=...")
+        else:
+            region.chromosome = run.get(code, bim_names[code])
+
+
+def gene_chromosome(settings, region, annotation):
+    """The chromosome of the one gene that the region names, as the
+    annotation writes it; None, with the problem noted, when no gene or
+    several match."""
+    genes = annotation.genes_named(region.text)
+    where = f"{settings.genes}: the region {printable(region.text)}"
+    chromosomes = list(dict.fromkeys(g.chromosome for g in genes))
+    if not genes:
+        settings.problems.append(f"{where}: no gene has that name or ID; give a gene of the annotation, or a range"
+                                 " C:START-END")
+    elif len({study_files.chromosome_code(name) for name in chromosomes}) > 1:
+        settings.problems.append(f"{where}: genes of that name lie on chromosomes {name_list(chromosomes)};"
+                                 " give one's ID, or its range C:START-END")
+    elif len(genes) > 1:
+        listed = ", ".join(f"{printable(g.id, 30)} ({g.start}-{g.end})" for g in genes[:5])
+        more = f" and {len(genes) - 5} more" if len(genes) > 5 else ""
+        settings.problems.append(f"{where}: {len(genes)} genes of chromosome {printable(chromosomes[0])} match:"
+                                 f" {listed}{more}; give one's ID, or its range C:START-END")
+    else:
+        return genes[0].chromosome
+    return None

@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
-# One chromosome's conversion, in one job: weighted_ld_prepare --split writes
-# parts of at most 2000 SNPs and the node table; weighted_ld converts every
-# part, THREADS at a time, stopping at the first failure; the parts' outputs
-# joined in part order are the chromosome's network.
+# One chromosome's conversion, or one region's, in one job:
+# weighted_ld_prepare --split writes parts of at most 2000 SNPs and the node
+# table; weighted_ld converts every part, THREADS at a time, stopping at the
+# first failure; the parts' outputs joined in part order are the network.
 #
-#   convert_chromosome.sh BIM TABLE GENES CHROMOSOME THREADS COMPRESS WORK NETWORK NODES
+#   convert_chromosome.sh BIM TABLE GENES CHROMOSOME THREADS COMPRESS WORK NETWORK NODES [OPTION...]
 #
-# COMPRESS is none, gz or zst: each part's output is compressed as it is
-# made, and the compressed parts joined (concatenated gzip members, or zstd
-# frames, read as one stream). The parts live in WORK/parts: made anew by
-# each run, and removed once the network and node table are in place.
+# The OPTIONs go to weighted_ld_prepare (--region R, say). COMPRESS is none,
+# gz or zst: each part's output is compressed as it is made, and the
+# compressed parts joined (concatenated gzip members, or zstd frames, read
+# as one stream). The parts, with their outputs, are left in WORK/parts for
+# the caller, which removes them when it is done: each run makes them anew.
 set -euo pipefail
 bim=$1 table=$2 genes=$3 chromosome=$4 threads=$5 compress=$6 work=$7 network=$8 nodes=$9
 parts=$work/parts
 rm -rf "$parts" "$work/network.partial" "$work/nodes.partial"
 weighted_ld_prepare --bim "$bim" --ld "$table" --genes "$genes" --chromosome "$chromosome" \
-  --split --node-table "$work/nodes.partial" --output-dir "$parts"
+  --split --node-table "$work/nodes.partial" --output-dir "$parts" "${@:10}"
 
 case $compress in
   none) suffix= ;;
@@ -57,4 +58,3 @@ done
 cat "$parts"/part-*/chr9_LD_processed.txt$suffix >"$work/network.partial"
 mv "$work/nodes.partial" "$nodes"
 mv "$work/network.partial" "$network"
-rm -rf "$parts"

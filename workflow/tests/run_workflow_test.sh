@@ -8,6 +8,13 @@
 # - Each chromosome's network and node table equal those of the same steps
 #   run by hand; its provenance record names the programs' versions, the
 #   settings and the study's files with their SHA-256; the parts are gone.
+# - Three regions (a gene, a range on chromosome 22, and a range of more
+#   than 2000 SNPs, converted in parts): each network and node table equal
+#   those of weighted_ld_prepare --region by hand, the GraphML those of
+#   weighted_ld_export by hand and holds the whole network in networkx; the
+#   pictures are a PNG and an SVG with text; each region has its record;
+#   each chromosome its overview picture; snakemake --report writes one page
+#   that holds every picture. Each check before work on a region is one line.
 # - A rerun finds nothing to do; with no chromosome list, the chromosomes
 #   with genes are converted.
 # - compress=gz and zst give the same network, compressed; the LD tables are
@@ -20,7 +27,9 @@
 #   workflow/tests/run_workflow_test.sh SOURCE_DIR PREPARE_PROGRAM WEIGHTED_LD_PROGRAM
 #
 # Exits 77 (skipped) when snakemake, plink1.9 or zstd is missing, or when
-# weighted_ld_prepare has no --split.
+# weighted_ld_prepare has no --split. weighted_ld_plot and weighted_ld_export
+# are taken from beside weighted_ld_prepare; without python3-matplotlib the
+# workflow runs with pictures=false, and says so.
 set -euo pipefail
 root=$(realpath "$1")
 prepare=$(realpath "$2")
@@ -38,11 +47,19 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-# The workflow finds both programs on PATH.
+# The workflow finds the programs on PATH.
 mkdir bin
 ln -s "$prepare" bin/weighted_ld_prepare
 ln -s "$weighted_ld" bin/weighted_ld
+tools=$(dirname "$prepare")
+ln -s "$tools/weighted_ld_plot" bin/weighted_ld_plot
+ln -s "$tools/weighted_ld_export" bin/weighted_ld_export
 export PATH=$work/bin:$PATH
+pictures=true
+if ! /usr/bin/python3 -c 'import matplotlib' 2>/dev/null; then
+  echo "python3-matplotlib is not installed: the workflow runs with pictures=false"
+  pictures=false
+fi
 failed=0
 fail() {
   echo "FAILED: $*"
@@ -52,8 +69,16 @@ fail() {
 source "$root/workflow/tests/simulated_study.sh"
 
 window_kb=10
+# A gene, a range on chromosome 22 written with commas (quoted in the list),
+# and 4 Mb of chromosome 9: more than 2000 SNPs.
+# shellcheck disable=SC2054 # the commas are the range's own
+regions=(GENE5 chr22:17,100,000-17,400,000 9:10Mb-14Mb)
+# shellcheck disable=SC2054
+names=(GENE5 chr22_17,100,000-17,400,000 9_10Mb-14Mb)
+region_chromosomes=(9 22 9)
 settings=(plink=study genes=genes.gtf.gz outdir=results ld_window_kb=$window_kb ld_window=99999 ld_window_r2=0
-  plink_command="$(command -v plink1.9)" plink_mem_mb=512 convert_mem_mb=256 convert_threads=2)
+  plink_command="$(command -v plink1.9)" plink_mem_mb=512 convert_mem_mb=256 convert_threads=2
+  "regions=[${regions[0]},\"${regions[1]}\",${regions[2]}]" "pictures=$pictures")
 workflow=(snakemake --snakefile "$root/workflow/Snakefile" --cores 2 --config "${settings[@]}")
 run_workflow() {
   "${workflow[@]}" "$@"
@@ -77,7 +102,7 @@ check_refused "chromosomes the .bim lacks" \
   run_workflow chromosomes=[9,21,chr23]
 check_refused "no gene on a chromosome" \
   "weighted_ld workflow: genes9.bed: no gene on chromosome '22'; it has genes on '9'" \
-  run_workflow genes=genes9.bed chromosomes=[9,22]
+  run_workflow genes=genes9.bed chromosomes=[9,22] "regions=[]"
 check_refused "annotation missing" \
   "weighted_ld workflow: gencode.gtf.gz: no such file; 'genes' names the gene annotation, a GTF or a BED file" \
   run_workflow genes=gencode.gtf.gz
@@ -88,18 +113,45 @@ check_refused "plink_command not on PATH" \
   "weighted_ld workflow: config: plink_command 'plink-1.9' is not found on PATH; install PLINK 1.9 (Debian: apt-get install plink1.9) or give plink_command its full path" \
   run_workflow plink_command=plink-1.9
 check_refused "programs not on PATH" \
-  "weighted_ld workflow: weighted_ld, weighted_ld_prepare: not found on PATH; install the weighted-ld package, or put the folder that holds both programs on PATH" \
-  env PATH="${PATH#"$work/bin:"}" "${workflow[@]}"
+  "weighted_ld workflow: weighted_ld, weighted_ld_prepare, weighted_ld_plot, weighted_ld_export: not found on PATH; install the weighted-ld package, or put the folder that holds the programs on PATH; or give --config pictures=false to draw no picture" \
+  env PATH="${PATH#"$work/bin:"}" "${workflow[@]}" pictures=true
 check_refused "unknown key" \
-  "weighted_ld workflow: config: unknown key 'prepare_mem_mb'; the keys are chromosomes, compress, convert_mem_mb, convert_threads, genes, ld_window, ld_window_kb, ld_window_r2, outdir, plink, plink_command, plink_mem_mb, plink_threads" \
+  "weighted_ld workflow: config: unknown key 'prepare_mem_mb'; the keys are chromosomes, compress, convert_mem_mb, convert_threads, genes, ld_window, ld_window_kb, ld_window_r2, outdir, overview_mem_mb, pictures, plink, plink_command, plink_mem_mb, plink_threads, region_mem_mb, region_threads, regions" \
   run_workflow prepare_mem_mb=1024
+# The regions: a gene not in the annotation, a name on two chromosomes, a
+# chromosome not in the .bim, a name that is a path.
+printf '9\t10000000\t10100000\tGENEA\n22\t17000000\t17100000\tGENEA\n' >twice.bed
+check_refused "a region's gene not in the annotation" \
+  "weighted_ld workflow: genes.gtf.gz: the region 'GENE60': no gene has that name or ID; give a gene of the annotation, or a range C:START-END" \
+  run_workflow "regions=[GENE60]"
+check_refused "a region's gene on two chromosomes" \
+  "weighted_ld workflow: twice.bed: the region 'genea': genes of that name lie on chromosomes '9', '22'; give one's ID, or its range C:START-END" \
+  run_workflow genes=twice.bed "regions=[genea]"
+check_refused "a region's chromosome not in the .bim" \
+  "weighted_ld workflow: study.bim: no chromosome 'chr21' for the region 'chr21:1-100'; it has chromosomes '9', '22'" \
+  run_workflow "regions=[chr21:1-100]"
+check_refused "a region's name that is a path" \
+  "weighted_ld workflow: config: 'regions': '../GENE5' cannot name a file: a region's name holds letters, digits and _ . , - (':' written as '_'); give the gene's ID, or its range C:START-END" \
+  run_workflow "regions=[../GENE5]"
+# weighted_ld_plot missing, or without matplotlib: a Python that finds none
+# of the system's packages (-S).
+mkdir no_plot no_matplotlib
+ln -s "$prepare" "$weighted_ld" "$tools/weighted_ld_export" no_plot/
+printf '#!/usr/bin/python3 -S\n' >no_matplotlib/weighted_ld_plot
+chmod +x no_matplotlib/weighted_ld_plot
+check_refused "weighted_ld_plot not on PATH" \
+  "weighted_ld workflow: weighted_ld_plot: not found on PATH; install the weighted-ld package, or put the folder that holds the programs on PATH; or give --config pictures=false to draw no picture" \
+  env PATH="$work/no_plot:${PATH#"$work/bin:"}" "${workflow[@]}" pictures=true
+check_refused "matplotlib missing" \
+  "weighted_ld workflow: weighted_ld_plot: matplotlib is not installed for /usr/bin/python3 -S; install it (Debian: apt-get install python3-matplotlib), or give --config pictures=false to draw no picture" \
+  env PATH="$work/no_matplotlib:$PATH" "${workflow[@]}" pictures=true
 check_refused "a job asking for less than 256 MiB" \
   "weighted_ld workflow: config: 'convert_mem_mb' must be a whole number of at least 256, not '64'" \
   run_workflow convert_mem_mb=64
 
 # The chromosomes with genes, when none is listed: with genes on chromosome 9
 # alone, only its jobs.
-run_workflow genes=genes9.bed --dry-run >default_chromosomes.log 2>&1
+run_workflow genes=genes9.bed "regions=[]" --dry-run >default_chromosomes.log 2>&1
 if ! grep -q "output: results/chr9.weighted_ld.txt" default_chromosomes.log ||
   grep -q "chr22" default_chromosomes.log; then
   fail "with genes on chromosome 9 alone, the default chromosomes are not [9]: $(grep "output:" default_chromosomes.log)"
@@ -108,7 +160,9 @@ rm -rf .snakemake
 
 run_workflow >first_run.log 2>&1 || { cat first_run.log; fail "the workflow failed"; exit 1; }
 jobs=$(grep -c "^Finished job" first_run.log)
-[ "$jobs" = 5 ] || fail "the run took $jobs jobs, not 2 per chromosome and the target"
+expected_jobs=$([ $pictures = true ] && echo 10 || echo 8)
+[ "$jobs" = "$expected_jobs" ] ||
+  fail "the run took $jobs jobs, not 2 per chromosome, an overview per chromosome, one per region and the target"
 
 # The same steps by hand.
 mkdir hand
@@ -130,13 +184,88 @@ if [ "$parts" -lt 3 ] || [ "$lines" -lt 20000 ] || [ "$inside" -lt 100 ]; then
 fi
 [ "$(ls -d hand/chr22/part-* | wc -l)" = 1 ] || fail "chromosome 22 has more than one part"
 
+# Each region by hand: its pairs from the chromosome's table, converted
+# (in parts when the region has more than 2000 SNPs, then joined), exported.
+mkdir hand/regions
+for i in 0 1 2; do
+  name=${names[$i]} chromosome=${region_chromosomes[$i]} folder=hand/regions/${names[$i]}
+  # The region of more than 2000 SNPs in parts, the others as one set.
+  split=()
+  [ $i != 2 ] || split=(--split)
+  weighted_ld_prepare --bim study.bim --ld "hand/chr$chromosome.ld.gz" --genes genes.gtf.gz --chromosome "$chromosome" \
+    --region "${regions[$i]}" --allow-intergenic --node-table "$folder.nodes.tsv" --output-dir "$folder" \
+    "${split[@]}" 2>/dev/null
+  sets=("$folder")
+  [ $i != 2 ] || sets=("$folder"/part-*)
+  for set in "${sets[@]}"; do
+    (cd "$set" && weighted_ld) && cat "$set/chr9_LD_processed.txt" >>"$folder.weighted_ld.txt"
+  done
+  weighted_ld_export "$folder" -o "$folder.graphml"
+  for result in weighted_ld.txt nodes.tsv graphml; do
+    cmp "$folder.$result" "results/regions/$name.$result" || fail "region $name: $result differs"
+  done
+done
+region_parts=$(find "hand/regions/${names[2]}" -name "part-*" | wc -l)
+[ "$region_parts" -ge 2 ] || fail "region ${names[2]} has $region_parts part, not several"
+[ "$(wc -l <results/regions/GENE5.nodes.tsv)" -gt 10 ] || fail "region GENE5 has few SNPs"
+
+# The region's files: the GraphML holds the whole network, the pictures are
+# a PNG and an SVG whose text is text (the gene's name), each region has its
+# record.
+if /usr/bin/python3 -c 'import networkx' 2>/dev/null; then
+  for name in "${names[@]}"; do
+    counts=$(/usr/bin/python3 -c 'import sys, networkx as nx
+graph = nx.read_graphml(sys.argv[1])
+print(graph.number_of_nodes(), graph.number_of_edges(), graph.is_directed())' "results/regions/$name.graphml")
+    wanted="$(($(wc -l <"results/regions/$name.nodes.tsv") - 1)) $(wc -l <"results/regions/$name.weighted_ld.txt") True"
+    [ "$counts" = "$wanted" ] || fail "region $name: networkx reads $counts from the GraphML, not $wanted"
+  done
+fi
+if [ $pictures = true ]; then
+  for picture in results/regions/*.png results/chr9.overview.png results/chr22.overview.png; do
+    [ "$(head -c 8 "$picture" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "$picture is not a PNG"
+  done
+  grep -q "<text[^>]*>GENE5</text>" results/regions/GENE5.svg || fail "GENE5.svg has no text GENE5"
+  for name in "${names[@]}"; do
+    grep -q "<svg" "results/regions/$name.svg" || fail "$name.svg is not an SVG"
+  done
+fi
+record=results/regions/GENE5.provenance.yaml
+for line in "region: GENE5" "chromosome: '9'" "  graphml: GENE5.graphml" \
+  "  weighted_ld_export: $(weighted_ld_export --version)" \
+  "  sha256: $(sha256sum study.bed | cut -d' ' -f1)"; do
+  grep -qxF -- "$line" $record || fail "$record has no line '$line'"
+done
+[ $pictures = false ] || grep -qxF "  svg: GENE5.svg" $record || fail "$record names no SVG"
+grep -q "^weighted_ld_prepare: 'weighted_ld_prepare: pairs kept: [0-9]*; .*; parts: $region_parts'$" \
+  "results/regions/${names[2]}.provenance.yaml" || fail "the record of ${names[2]} has no summary line of $region_parts parts"
+
+# The report: one page that holds every picture, with its caption.
+# Snakemake 7 downloads the page's scripts and styles while it writes a
+# report; offline_report.py answers those downloads with stand-ins.
+if [ $pictures = true ]; then
+  /usr/bin/python3 "$root/workflow/tests/offline_report.py" --snakefile "$root/workflow/Snakefile" \
+    --config "${settings[@]}" --report report.html >report.log 2>&1 || fail "the report failed: $(tail -5 report.log)"
+  held=$(grep -o "data:image/png;[^\"]*filename=[^;]*;base64,iVBORw0KGgo" report.html | sed 's/.*filename=//; s/;.*//' |
+    sort | tr '\n' ' ')
+  wanted=$(printf '%s.png\n' chr9.overview chr22.overview "${names[@]}" | sort | tr '\n' ' ')
+  [ "$held" = "$wanted" ] || fail "report.html holds the PNGs $held, not $wanted"
+  grep -qF 'The region <tt class=\"docutils literal\">GENE5</tt> on chromosome' report.html || fail "report.html has no caption of the region GENE5"
+fi
+
 # What is left: the LD tables and PLINK's logs, the record of the study's
 # files, the jobs' logs; no part.
 left=$(cd results && find . -type f | sed 's|^\./||; s|work/inputs/[0-9a-f]*\.yaml$|work/inputs/KEY.yaml|' | sort | tr '\n' ' ')
-expected="chr22.nodes.tsv chr22.provenance.yaml chr22.weighted_ld.txt chr9.nodes.tsv chr9.provenance.yaml \
-chr9.weighted_ld.txt logs/chr22.convert.log logs/chr22.plink.log logs/chr9.convert.log logs/chr9.plink.log \
-work/chr22/plink.ld.zst work/chr22/plink.log work/chr9/plink.ld.zst work/chr9/plink.log work/inputs/KEY.yaml "
-[ "$left" = "$expected" ] || fail "results/ holds: $left"
+files=(chr22.nodes.tsv chr22.provenance.yaml chr22.weighted_ld.txt chr9.nodes.tsv chr9.provenance.yaml
+  chr9.weighted_ld.txt logs/chr22.convert.log logs/chr22.plink.log logs/chr9.convert.log logs/chr9.plink.log
+  work/chr22/plink.ld.zst work/chr22/plink.log work/chr9/plink.ld.zst work/chr9/plink.log work/inputs/KEY.yaml)
+[ $pictures = false ] || files+=(chr9.overview.png chr22.overview.png logs/chr9.overview.log logs/chr22.overview.log)
+for name in "${names[@]}"; do
+  files+=("logs/regions/$name.log" "regions/$name".{weighted_ld.txt,nodes.tsv,graphml,provenance.yaml})
+  [ $pictures = false ] || files+=("regions/$name".{png,svg})
+done
+expected=$(printf '%s\n' "${files[@]}" | sort | tr '\n' ' ')
+[ "$left" = "$expected" ] || fail "results/ holds: $left, not $expected"
 
 # The provenance record.
 record=results/chr9.provenance.yaml
@@ -219,5 +348,6 @@ pipe_case "PLINK fails after writing" "failed with exit status 4" "$PATH" "$work
 pipe_case "zstd fails" "zstd failed" "$work/fakes/zstd_bin:$PATH" "$plink"
 
 [ $failed = 0 ] || exit 1
-echo "chromosome 9: $parts parts, $lines lines, $inside SNPs in genes; chromosome 22: one part; the rerun did nothing;" \
-  "8 checks before work, compression, a failing part and 3 pipe failures as expected"
+echo "chromosome 9: $parts parts, $lines lines, $inside SNPs in genes; chromosome 22: one part; 3 regions, one of" \
+  "$region_parts parts, equal to the steps by hand$([ $pictures = false ] || echo ", drawn, in the report");" \
+  "the rerun did nothing; 14 checks before work, compression, a failing part and 3 pipe failures as expected"

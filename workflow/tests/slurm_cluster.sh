@@ -4,8 +4,10 @@
 # spool, logs and PID files in a temporary folder. The workflow runs through
 # Snakemake's Slurm executor twice, first without and then with memory
 # enforced by cgroups; each time its results must equal those of a local run
-# byte for byte (the provenance records but for their dates). Then every
-# daemon is stopped by its PID.
+# byte for byte (the provenance records but for their dates). It runs every
+# kind of job: besides the chromosomes' two, their overview pictures (where
+# python3-matplotlib is installed) and one region. Then every daemon is
+# stopped by its PID.
 #
 #   workflow/tests/slurm_cluster.sh SOURCE_DIR PREPARE_PROGRAM WEIGHTED_LD_PROGRAM
 #
@@ -38,6 +40,8 @@ study=$cluster/study
 mkdir "$study" "$cluster/bin" "$cluster/munge" "$cluster/state" "$cluster/spool"
 ln -s "$prepare" "$cluster/bin/weighted_ld_prepare"
 ln -s "$weighted_ld" "$cluster/bin/weighted_ld"
+# The Python commands, from beside weighted_ld_prepare.
+ln -s "$(dirname "$prepare")/weighted_ld_plot" "$(dirname "$prepare")/weighted_ld_export" "$cluster/bin/"
 export PATH=$cluster/bin:$PATH
 export SLURM_CONF=$cluster/slurm.conf
 # Snakemake's Slurm executor reads USER, which CI leaves unset.
@@ -80,8 +84,11 @@ trap cleanup EXIT
 
 cd "$study"
 source "$root/workflow/tests/simulated_study.sh"
+# Each chromosome's overview and one region, drawn where matplotlib is
+# installed.
+pictures=$(/usr/bin/python3 -c 'import matplotlib' 2>/dev/null && echo true || echo false)
 settings=(plink=study genes=genes.gtf.gz chromosomes=[9,22] ld_window_kb=10 ld_window_r2=0
-  plink_mem_mb=512 convert_mem_mb=256 convert_threads=2)
+  plink_mem_mb=512 convert_mem_mb=256 convert_threads=2 "regions=[GENE5]" "pictures=$pictures")
 run_local() {
   snakemake --snakefile "$root/workflow/Snakefile" --cores 2 --config "${settings[@]}" outdir=local >local.log 2>&1 ||
     { cat local.log; exit 1; }
@@ -167,11 +174,13 @@ run_slurm() { # outdir
   local jobs
   jobs=$(grep -c "has been submitted with SLURM jobid" "$1.log")
   # The results, and the records without their dates, equal the local run's.
-  for chromosome in 9 22; do
-    for result in weighted_ld.txt nodes.tsv; do
-      cmp "local/chr$chromosome.$result" "$1/chr$chromosome.$result"
-    done
-    diff <(grep -v "^date:" "local/chr$chromosome.provenance.yaml") <(grep -v "^date:" "$1/chr$chromosome.provenance.yaml")
+  local result
+  for result in chr9 chr22 regions/GENE5; do
+    diff <(grep -v "^date:" "local/$result.provenance.yaml") <(grep -v "^date:" "$1/$result.provenance.yaml")
+  done
+  for result in chr{9,22}.{weighted_ld.txt,nodes.tsv} regions/GENE5.{weighted_ld.txt,nodes.tsv,graphml} \
+    $([ $pictures = false ] || echo chr{9,22}.overview.png regions/GENE5.{png,svg}); do
+    cmp "local/$result" "$1/$result"
   done
   say "$2: $jobs jobs in $((SECONDS - start)) s; the results equal the local run's byte for byte"
 }
