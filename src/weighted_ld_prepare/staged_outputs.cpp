@@ -177,7 +177,7 @@ void staged_outputs::make_directories(const std::string& directory) {
     const signals_held held;
     const bool made_now = fs::create_directory(*p, error);
     if (error) file_failure(p->string(), "cannot create the directory", error.value());
-    if (made_now) made_.push_back({p->string(), true, remove_on_signal(p->string(), true)});
+    if (made_now) made_.push_back({p->string(), remove_on_signal(p->string(), true)});
   }
 }
 
@@ -190,7 +190,7 @@ std::string staged_outputs::staging_folder(const std::string& directory, const s
   const signals_held held;
   const std::string folder = make_private_folder(directory);
   if (folder.empty()) file_failure(path, "cannot create", errno);
-  made_.push_back({folder, true, remove_on_signal(folder, true)});
+  made_.push_back({folder, remove_on_signal(folder, true)});
   return staging_[directory] = folder;
 }
 
@@ -198,7 +198,7 @@ std::FILE* staged_outputs::create_file(const std::string& temporary_path, const 
   const signals_held held;
   std::FILE* stream = create_exclusively(temporary_path);
   if (stream == nullptr) file_failure(path, "cannot create", errno);
-  made_.push_back({temporary_path, false, remove_on_signal(temporary_path, false)});
+  made_.push_back({temporary_path, remove_on_signal(temporary_path, false)});
   open_.push_back({stream, path});
   return stream;
 }
@@ -216,7 +216,7 @@ std::string staged_outputs::create_folder(const std::string& directory, const st
   const signals_held held;
   std::error_code error;
   if (!fs::create_directory(folder, error)) file_failure(folder, "cannot create", error ? error.value() : EEXIST);
-  made_.push_back({folder, true, remove_on_signal(folder, true)});
+  made_.push_back({folder, remove_on_signal(folder, true)});
   return folder;
 }
 

@@ -59,7 +59,6 @@ public:
 private:
   struct made { // a file or folder that a rollback or a signal removes
     std::string path;
-    bool folder;
     signal_removal* removal;
   };
   struct move {
