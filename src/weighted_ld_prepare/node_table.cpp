@@ -97,8 +97,7 @@ void node_counts::add(const kept_pair& pair) {
 }
 
 void write_node_table(block_writer& out, const bim_table& bim, const node_counts& counts,
-                      const std::vector<gene>& genes) {
-  const gene_intervals intervals(genes);
+                      const std::vector<gene>& genes, const gene_intervals& intervals) {
   std::vector<std::string> labels;
   for (const gene& g : genes) labels.push_back(g.label());
   std::vector<int> found;

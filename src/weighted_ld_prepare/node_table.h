@@ -70,6 +70,7 @@ int count_snps_in_genes(const bim_table& bim, const std::vector<bool>& in_networ
 // tab-separated row per SNP of a kept pair, in .bim order: the weight
 // weighted_ld gives it (0.8 inside a gene, else 0.4), the labels of its
 // genes joined by commas, or ".", the number of kept pairs that name it and
-// the sum of their values with six decimals, as "%f" writes it.
+// the sum of their values with six decimals, as "%f" writes it. intervals
+// are those of genes.
 void write_node_table(block_writer& out, const bim_table& bim, const node_counts& counts,
-                      const std::vector<gene>& genes);
+                      const std::vector<gene>& genes, const gene_intervals& intervals);

@@ -111,10 +111,10 @@ std::string gene_list_of(const gene_annotation& annotation) {
 }
 
 void write_nodes(staged_outputs& outputs, const std::string& path, const bim_table& bim, const node_counts& counts,
-                 const gene_annotation& annotation) {
+                 const gene_annotation& annotation, const gene_intervals& intervals) {
   std::FILE* file = outputs.create(path);
   block_writer out(file, path.c_str());
-  write_node_table(out, bim, counts, annotation.genes);
+  write_node_table(out, bim, counts, annotation.genes, intervals);
   out.flush();
   outputs.close(file);
 }
@@ -155,12 +155,13 @@ prepared_counts prepare(const prepare_options& options) {
       options.node_table.empty() ? static_cast<kept_pair_sink&>(parts) : node_counted.emplace(bim, parts);
   counts.pairs = read_ld_pairs(ld, ld.name(), filter, bim, bim_input.name(), sink);
   if (counts.pairs.kept == 0) no_pair_kept(counts.pairs, ld.name(), options.chromosome, options, region_description);
-  counts.snps_in_genes = count_snps_in_genes(bim, parts.in_network(), gene_intervals(annotation.genes));
+  const gene_intervals intervals(annotation.genes);
+  counts.snps_in_genes = count_snps_in_genes(bim, parts.in_network(), intervals);
   if (counts.snps_in_genes == 0 && !options.allow_intergenic) {
     no_snp_in_genes(parts.snp_count(), bim, bim_input.name(), annotation, genes.name(), options.chromosome);
   }
   parts.close();
-  if (node_counted) write_nodes(outputs, options.node_table, bim, *node_counted, annotation);
+  if (node_counted) write_nodes(outputs, options.node_table, bim, *node_counted, annotation, intervals);
   counts.parts = parts.finish();
   counts.removed = outputs.commit();
   counts.snps = parts.snp_count();
