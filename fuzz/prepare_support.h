@@ -19,22 +19,8 @@
 #include "ld_rewrite.h"
 #include "ld_table.h"
 #include "tables.h"
+#include "text_source.h"
 #include "weighted_ld_files.h"
-
-// Bytes in memory as the readers' input.
-class text_source : public byte_source {
-public:
-  explicit text_source(const std::string& text) : text_(text) {}
-  std::size_t read(char* buffer, std::size_t size) override {
-    const std::size_t n = text_.copy(buffer, size, pos_);
-    pos_ += n;
-    return n;
-  }
-
-private:
-  const std::string& text_;
-  std::size_t pos_ = 0;
-};
 
 [[noreturn]] inline void finding(const std::string& what) {
   std::fprintf(stderr, "%s\n", what.c_str());

@@ -17,22 +17,9 @@
 #include "ld_table.h"
 #include "node_table.h"
 #include "test_support.h"
+#include "text_source.h"
 
 namespace {
-
-class text_source : public byte_source {
-public:
-  explicit text_source(std::string text) : text_(std::move(text)) {}
-  std::size_t read(char* buffer, std::size_t size) override {
-    const std::size_t n = text_.copy(buffer, size, pos_);
-    pos_ += n;
-    return n;
-  }
-
-private:
-  std::string text_;
-  std::size_t pos_ = 0;
-};
 
 struct copy_result {
   std::string output;
