@@ -68,10 +68,14 @@ run_result run_in(const std::filesystem::path& dir, const std::string& command) 
   return result;
 }
 
-// WEIGHTED_LD_UNDER, when set, runs the program under a checker such as
-// "valgrind -q --error-exitcode=99".
-std::string weighted_ld_program() {
-  const char* under = std::getenv("WEIGHTED_LD_UNDER");
-  return (under != nullptr && *under != '\0' ? std::string(under) + " " : "") + WEIGHTED_LD_PROGRAM;
+std::string program_checker() {
+  const char* checker = std::getenv("WEIGHTED_LD_UNDER");
+  return checker != nullptr ? checker : "";
 }
+std::string under_checker(const std::string& program) {
+  const std::string checker = program_checker();
+  return (checker.empty() ? "" : checker + " ") + program;
+}
+
+std::string weighted_ld_program() { return under_checker(WEIGHTED_LD_PROGRAM); }
 std::string reference_program() { return REFERENCE_PROGRAM; }

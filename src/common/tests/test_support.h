@@ -57,6 +57,12 @@ struct run_result {
 // Runs a shell command in dir and collects its exit status and output.
 run_result run_in(const std::filesystem::path& dir, const std::string& command);
 
+// The checker that the built programs run under (WEIGHTED_LD_UNDER, such as
+// "valgrind -q --error-exitcode=99"), or "" when they run as they are.
+std::string program_checker();
+// program as shell words, under the checker when there is one.
+std::string under_checker(const std::string& program);
+
 // The built programs under test, as shell words.
 std::string weighted_ld_program();
 std::string reference_program();

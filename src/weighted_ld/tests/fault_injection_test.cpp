@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -235,8 +234,7 @@ TEST_F(FaultInjection, InterruptedRunLeavesTheOutputEmpty) {
 // bad record late in the file cannot leave a partial output either.
 TEST_F(FaultInjection, UnguardedOutputIsNeverWritten) {
   // A checker, and the sanitizers' runtime, need descriptors of their own.
-  const char* under = std::getenv("WEIGHTED_LD_UNDER");
-  if (under != nullptr && *under != '\0') GTEST_SKIP() << "the program runs under a checker";
+  if (!program_checker().empty()) GTEST_SKIP() << "the program runs under a checker";
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "a sanitizer build";
 #endif

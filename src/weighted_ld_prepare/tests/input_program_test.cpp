@@ -3,19 +3,12 @@
 // absurdly long lines under a memory limit.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "prepare_test_support.h"
 #include "test_support.h"
 
 namespace {
-
-std::string under() {
-  const char* checker = std::getenv("WEIGHTED_LD_UNDER");
-  return checker != nullptr ? checker : "";
-}
-
-std::string prepare_program() { return (under().empty() ? "" : under() + " ") + PREPARE_PROGRAM; }
 
 // rs1, rs2 and rs3 at 100, 200 and 300, in two pairs.
 const char* const ld_text = "CHR_A BP_A SNP_A CHR_B BP_B SNP_B R2\n9 100 rs1 9 200 rs2 0.5\n9 200 rs2 9 300 rs3 1\n";
@@ -138,7 +131,9 @@ TEST_F(InputsProgramTest, AbsurdLinesStayWithinAMemoryLimit) {
   GTEST_SKIP() << "AddressSanitizer cannot run under a limit on the address space (ulimit -v)";
 #endif
 #endif
-  if (!under().empty()) GTEST_SKIP() << "a limit on the address space (ulimit -v) would bind " << under() << " too";
+  if (!program_checker().empty()) {
+    GTEST_SKIP() << "a limit on the address space (ulimit -v) would bind " << program_checker() << " too";
+  }
   write_file(dir / "genes.gtf", gtf_gene("150", "250", "gene_id \"G1\";"));
   const std::string allele = "head -c 200000000 /dev/zero | tr '\\0' A";
   const std::string gene_ids = "for i in $(seq 100); do printf 'chr9\\tx\\tgene\\t1\\t2\\t.\\t+\\t.\\tgene_id \"'; "

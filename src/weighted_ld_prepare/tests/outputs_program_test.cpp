@@ -3,7 +3,6 @@
 // leaves: the whole earlier state or the whole new one.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -65,8 +64,7 @@ std::string rename_fault(int n, const std::string& action) {
 
 // Under qemu-i386 the preloaded library would be loaded into qemu itself.
 bool rename_fault_works() {
-  const char* under = std::getenv("WEIGHTED_LD_UNDER");
-  return under == nullptr || std::string(under).find("qemu") == std::string::npos;
+  return program_checker().find("qemu") == std::string::npos;
 }
 
 } // namespace

@@ -2,18 +2,14 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
 
-// The built program as shell words, under WEIGHTED_LD_UNDER when it is set.
-inline std::string prepare_program() {
-  const char* under = std::getenv("WEIGHTED_LD_UNDER");
-  return (under != nullptr && *under != '\0' ? std::string(under) + " " : "") + PREPARE_PROGRAM;
-}
+// The built program as shell words, under the checker when there is one.
+inline std::string prepare_program() { return under_checker(PREPARE_PROGRAM); }
 
 // count SNPs s0, s1, ... at positions 1000 and on as a .bim, and the LD
 // table of each one with the next: every pair brings one more SNP, so that
