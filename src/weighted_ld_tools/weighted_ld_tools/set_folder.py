@@ -92,9 +92,9 @@ def gene_label(words):
     return "%s-%s" % (words[3], words[4])
 
 
-def read_gene_list(path, lines=None):
+def read_gene_list(path):
     genes = []
-    for number, words in records(path, 5, lines):
+    for number, words in records(path, 5):
         start = integer(path, number, words[3], "gene start")
         end = integer(path, number, words[4], "gene end")
         genes.append(gene(gene_label(words), start, end))
@@ -126,11 +126,11 @@ class gene_finder:
         return [self.genes[g].label for g in sorted(found)]
 
 
-def read_snp_list(path, lines=None):
+def read_snp_list(path):
     """(name, position) of each SNP, the first one of a name only, as
     weighted_ld uses the first."""
     snps, seen = [], set()
-    for number, words in records(path, 3, lines):
+    for number, words in records(path, 3):
         position = integer(path, number, words[1], "position")
         if words[0] not in seen:
             seen.add(words[0])
