@@ -71,8 +71,8 @@ def arc_collection(x, a, b, ld, norm, path_per_step):
     vertices = arc_vertices(x, a, b)
     if path_per_step:
         levels = np.unique(level)
-        paths = [Path(vertices[level == step].reshape(-1, 2), np.tile(ARC_CODES, np.count_nonzero(level == step)))
-                 for step in levels]
+        steps = [vertices[level == step] for step in levels]
+        paths = [Path(arcs.reshape(-1, 2), np.tile(ARC_CODES, len(arcs))) for arcs in steps]
     else:
         levels = level
         paths = [Path(v, ARC_CODES) for v in vertices]
