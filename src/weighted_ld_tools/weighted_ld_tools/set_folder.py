@@ -21,6 +21,7 @@ A folder of `weighted_ld_prepare --split` parts (part-0001/, part-0002/, ...)
 is read as the one network of all its parts."""
 
 import bisect
+import itertools
 import os
 import re
 from dataclasses import dataclass, field
@@ -110,9 +111,7 @@ class gene_finder:
         self.order = sorted(range(len(genes)), key=lambda g: genes[g].start)
         self.genes = genes
         self.starts = [genes[g].start for g in self.order]
-        self.reach = []
-        for g in self.order:
-            self.reach.append(max(genes[g].end, self.reach[-1]) if self.reach else genes[g].end)
+        self.reach = list(itertools.accumulate((genes[g].end for g in self.order), max))
 
     def labels(self, position):
         """The labels of the genes that hold position, in the gene list's
