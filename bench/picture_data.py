@@ -15,6 +15,7 @@
 The numbers are made up with a fixed seed; only their sizes and shapes
 matter."""
 
+import collections
 import math
 import random
 import sys
@@ -24,12 +25,13 @@ CHROMOSOME_SNPS, CHROMOSOME_GENES, CHROMOSOME_LENGTH = 274054, 2000, 138000000
 GAP = (39000000, 68000000)  # no SNP there, as around a centromere
 
 
-def blocks(count, rng, shortest, longest):
-    """The block number of each of count SNPs: runs of random length."""
+def blocks(positions, length):
+    """The block number of each SNP: runs of SNPs, each as long as
+    length(position of its first SNP)."""
     block, left, numbers = 0, 0, []
-    for _ in range(count):
+    for position in positions:
         if left == 0:
-            block, left = block + 1, rng.randint(shortest, longest)
+            block, left = block + 1, length(position)
         numbers.append(block)
         left -= 1
     return numbers
@@ -49,7 +51,7 @@ def write_set(folder):
     rng = random.Random(21)
     positions = sorted(rng.sample(range(21000000, 22600000), PART_SNPS))
     names = ["rs%d" % (7000000 + 13 * i) for i in range(PART_SNPS)]
-    block = blocks(PART_SNPS, rng, 15, 120)
+    block = blocks(positions, lambda _: rng.randint(15, 120))
     with open(folder + "/chr9_raw_processed.txt", "w") as out:
         for name, position in zip(names, positions):
             out.write("%s %d A/G\n" % (name, position))
@@ -93,15 +95,8 @@ def write_nodes(path):
         if not GAP[0] <= start <= GAP[1] and rng.random() < gene_density(start) ** 2:
             gene_list.append(("GENE%d" % (len(gene_list) + 1), start, end))
     gene_list.sort(key=lambda g: g[1])
-    block_of, left, block = [], 0, 0
-    for position in positions:
-        if left == 0:
-            block, left = block + 1, rng.randint(2, 10 + int(220 * linkage(position) ** 2))
-        block_of.append(block)
-        left -= 1
-    sizes = {}
-    for b in block_of:
-        sizes[b] = sizes.get(b, 0) + 1
+    block_of = blocks(positions, lambda position: rng.randint(2, 10 + int(220 * linkage(position) ** 2)))
+    sizes = collections.Counter(block_of)
     with open(path, "w") as out:
         out.write("snp\tposition\tweight\tgenes\tdegree\tvalue_sum\n")
         g = 0

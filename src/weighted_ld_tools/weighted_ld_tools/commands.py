@@ -20,7 +20,13 @@ class interrupted(BaseException):
 
 
 class one_line_parser(argparse.ArgumentParser):
-    """Usage errors as one line, exit status 1, like every other failure."""
+    """The options of a command whose help is its description, written out in
+    full; usage errors as one line, exit status 1, like every other failure."""
+
+    def __init__(self, prog, usage, description):
+        super().__init__(prog=prog, usage=usage, description=description, add_help=False,
+                         formatter_class=argparse.RawDescriptionHelpFormatter)
+        self.add_argument("-h", "--help", action="help", help=argparse.SUPPRESS)
 
     def error(self, message):
         raise tool_error(None, message + " (see --help)")
@@ -110,10 +116,8 @@ def picture_path(parser, path):
 
 
 def plot_main(version, arguments=None):
-    parser = one_line_parser(prog="weighted_ld_plot", usage=PLOT_USAGE, add_help=False,
-                             description=PLOT_HELP, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = one_line_parser("weighted_ld_plot", PLOT_USAGE, PLOT_HELP)
     parser.add_argument("folder", metavar="DIR", nargs="?", help=argparse.SUPPRESS)
-    parser.add_argument("-h", "--help", action="help", help=argparse.SUPPRESS)
     parser.add_argument("--chromosome", metavar="NODES", help=argparse.SUPPRESS)
     parser.add_argument("--chromosome-name", metavar="NAME", help=argparse.SUPPRESS)
     parser.add_argument("--min-value", metavar="X", type=float, help=argparse.SUPPRESS)
@@ -177,10 +181,8 @@ EXPORT_USAGE = """weighted_ld_export DIR -o FILE.graphml|FILE.gexf
 
 
 def export_main(version, arguments=None):
-    parser = one_line_parser(prog="weighted_ld_export", usage=EXPORT_USAGE, add_help=False,
-                             description=EXPORT_HELP, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = one_line_parser("weighted_ld_export", EXPORT_USAGE, EXPORT_HELP)
     parser.add_argument("folder", metavar="DIR", help=argparse.SUPPRESS)
-    parser.add_argument("-h", "--help", action="help", help=argparse.SUPPRESS)
     common_options(parser, version)
 
     def job():

@@ -71,8 +71,8 @@ def arc_collection(x, a, b, ld, norm, path_per_step):
     vertices = arc_vertices(x, a, b)
     if path_per_step:
         levels = np.unique(level)
-        paths = [Path(vertices[level == step].reshape(-1, 2), np.tile(ARC_CODES, np.count_nonzero(level == step)))
-                 for step in levels]
+        steps = [vertices[level == step] for step in levels]
+        paths = [Path(arcs.reshape(-1, 2), np.tile(ARC_CODES, len(arcs))) for arcs in steps]
     else:
         levels = level
         paths = [Path(v, ARC_CODES) for v in vertices]
@@ -121,6 +121,17 @@ def gene_rows(genes, low, high, mb_per_point):
     return placed
 
 
+def row_count(placed):
+    return 1 + max((row for _, row, _ in placed), default=0)
+
+
+def no_y_axis(axes):
+    """Only the bottom line of the axes' frame: no y ticks, no other sides."""
+    axes.set_yticks([])
+    for side in ("left", "right", "top"):
+        axes.spines[side].set_visible(False)
+
+
 def draw_genes(axes, placed, low, high):
     for g, row, named in placed:
         start, end = max(g.start / 1e6, low), min(g.end / 1e6, high)
@@ -133,11 +144,8 @@ def draw_genes(axes, placed, low, high):
     if unnamed:
         axes.text(1, 0, "%d genes unnamed: no room" % unnamed, transform=axes.transAxes, ha="right", va="bottom",
                   fontsize=GENE_FONT, color="0.4")
-    rows = 1 + max((row for _, row, _ in placed), default=0)
-    axes.set_ylim(-rows + 0.1, 0.35)
-    axes.set_yticks([])
-    for side in ("left", "right", "top"):
-        axes.spines[side].set_visible(False)
+    axes.set_ylim(-row_count(placed) + 0.1, 0.35)
+    no_y_axis(axes)
     if not placed:
         axes.text(0.5, 0.5, "no gene in this range", transform=axes.transAxes, ha="center", va="center",
                   fontsize=GENE_FONT, color="0.4")
@@ -207,10 +215,8 @@ def draw_arcs(figure, axes, colour_axes, network, x, pairs, path_per_step):
                                 (in_gene, IN_GENE_COLOUR, "snps-in-genes")):
         axes.scatter(x[where], np.zeros(where.sum()), s=10, color=colour, linewidths=0, zorder=3, gid=name,
                      clip_on=False)
-    axes.set_yticks([])
+    no_y_axis(axes)
     axes.tick_params(labelbottom=False)
-    for side in ("left", "right", "top"):
-        axes.spines[side].set_visible(False)
     figure.legend(handles=snp_markers(), loc="upper right",
                   bbox_to_anchor=(1 - 0.2 / WIDTH, 1 - 0.05 / figure.get_figheight()), fontsize=8, frameon=False)
     figure.colorbar(ScalarMappable(norm, arc_colours()), cax=colour_axes).set_label("LD value (arc colour and width)")
@@ -224,7 +230,7 @@ def draw_locus(network, path, chromosome_name=None, min_value=None, label_top=0,
     low, high = x_range(network.positions)
     mb_per_point = (high - low) / ((WIDTH - LEFT - RIGHT) * 72)
     placed = gene_rows(network.genes, low, high, mb_per_point)
-    figure, arcs_axes, genes_axes, colour_axes = locus_figure(1 + max((row for _, row, _ in placed), default=0))
+    figure, arcs_axes, genes_axes, colour_axes = locus_figure(row_count(placed))
     pairs = pairs_of(network, min_value)
     highest = draw_arcs(figure, arcs_axes, colour_axes, network, x, pairs, picture_format(path) != ".png")
     top = (highest if highest > 0 else (high - low) * 0.05) * 1.05

@@ -32,8 +32,8 @@ def column_numbers(path, header):
     return len(columns), [columns.index(name) for name in NEEDED]
 
 
-def read_node_table(path, lines=None):
-    rows = text_lines(path, lines)
+def read_node_table(path):
+    rows = text_lines(path)
     width, (snp, position, genes, degree) = column_numbers(path, next(rows, (1, ""))[1])
     nodes = chromosome_nodes()
     for number, line in rows:

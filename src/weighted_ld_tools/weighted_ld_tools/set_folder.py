@@ -21,6 +21,7 @@ A folder of `weighted_ld_prepare --split` parts (part-0001/, part-0002/, ...)
 is read as the one network of all its parts."""
 
 import bisect
+import itertools
 import os
 import re
 from dataclasses import dataclass, field
@@ -92,9 +93,9 @@ def gene_label(words):
     return "%s-%s" % (words[3], words[4])
 
 
-def read_gene_list(path, lines=None):
+def read_gene_list(path):
     genes = []
-    for number, words in records(path, 5, lines):
+    for number, words in records(path, 5):
         start = integer(path, number, words[3], "gene start")
         end = integer(path, number, words[4], "gene end")
         genes.append(gene(gene_label(words), start, end))
@@ -110,9 +111,7 @@ class gene_finder:
         self.order = sorted(range(len(genes)), key=lambda g: genes[g].start)
         self.genes = genes
         self.starts = [genes[g].start for g in self.order]
-        self.reach = []
-        for g in self.order:
-            self.reach.append(max(genes[g].end, self.reach[-1]) if self.reach else genes[g].end)
+        self.reach = list(itertools.accumulate((genes[g].end for g in self.order), max))
 
     def labels(self, position):
         """The labels of the genes that hold position, in the gene list's
@@ -126,11 +125,11 @@ class gene_finder:
         return [self.genes[g].label for g in sorted(found)]
 
 
-def read_snp_list(path, lines=None):
+def read_snp_list(path):
     """(name, position) of each SNP, the first one of a name only, as
     weighted_ld uses the first."""
     snps, seen = [], set()
-    for number, words in records(path, 3, lines):
+    for number, words in records(path, 3):
         position = integer(path, number, words[1], "position")
         if words[0] not in seen:
             seen.add(words[0])
