@@ -57,7 +57,7 @@ callgrind_total() { # genes [callgrind options]
 wall() { # genes
   run "$1" /usr/bin/time -f "%e" | tail -1
 }
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+source "$root/bench/median.sh"
 
 declare -A total table seconds
 for genes in plain spanning; do

@@ -28,7 +28,7 @@ if [ ! -s "$data/part/chr9_LD_processed.txt" ]; then
 fi
 [ -s "$data/nodes.tsv" ] || /usr/bin/python3 "$root/bench/picture_data.py" nodes "$data/nodes.tsv"
 
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+source "$root/bench/median.sh"
 
 # One command, runs times: "median_wall median_cpu peak_kib bytes_written".
 measure() { # output command...

@@ -67,7 +67,7 @@ time_once() { # dir command
   echo "$(awk -v n=$((end - start)) 'BEGIN {print n / 1e9}') $(cat "$data/.time")"
 }
 
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+source "$root/bench/median.sh"
 
 # Times the named commands in turn, runs times; leaves medians in wall_NAME, rss_NAME.
 declare -A wall rss
