@@ -25,6 +25,20 @@ SMALLEST_JOB_MB = 256
 PLINK_JOB_RESERVE_MB = 256
 SMALLEST_PLINK_WORKSPACE_MB = 64
 COMPRESSIONS = {"none": "", "gz": ".gz", "zst": ".zst"}
+# The numeric settings: (key, whole number, lowest, highest or None), in the
+# order their problems are listed.
+NUMBERS = (
+    ("ld_window_kb", False, 0, None),
+    ("ld_window", True, 1, None),
+    ("ld_window_r2", False, 0, 1),
+    ("plink_threads", True, 1, None),
+    ("convert_threads", True, 1, None),
+    ("plink_mem_mb", True, PLINK_JOB_RESERVE_MB + SMALLEST_PLINK_WORKSPACE_MB, None),
+    ("region_threads", True, 1, None),
+    ("convert_mem_mb", True, SMALLEST_JOB_MB, None),
+    ("region_mem_mb", True, SMALLEST_JOB_MB, None),
+    ("overview_mem_mb", True, SMALLEST_JOB_MB, None),
+)
 # Chromosome names that can name files and a PLINK --chr argument.
 CHROMOSOME_NAME = re.compile(r"[A-Za-z0-9_][A-Za-z0-9_.-]*")
 
@@ -77,7 +91,7 @@ def name_list(names, most=8):
     return text + (f" and {len(names) - most} more" if len(names) > most else "")
 
 
-def number(value, key, problems, integer, lowest, highest=None):
+def number(value, key, problems, integer, lowest, highest):
     """A config value as a number in its range, or a problem."""
     try:
         if isinstance(value, bool):
@@ -134,16 +148,8 @@ def read_settings(config, known_keys, check_study=True):
             problems.append(f"config: '{key}' is empty")
         setattr(settings, key, value)
     settings.outdir = settings.outdir.rstrip("/") or "/"
-    settings.ld_window_kb = number(config.get("ld_window_kb"), "ld_window_kb", problems, False, 0)
-    settings.ld_window = number(config.get("ld_window"), "ld_window", problems, True, 1)
-    settings.ld_window_r2 = number(config.get("ld_window_r2"), "ld_window_r2", problems, False, 0, 1)
-    settings.plink_threads = number(config.get("plink_threads"), "plink_threads", problems, True, 1)
-    settings.convert_threads = number(config.get("convert_threads"), "convert_threads", problems, True, 1)
-    settings.plink_mem_mb = number(config.get("plink_mem_mb"), "plink_mem_mb", problems, True,
-                                   PLINK_JOB_RESERVE_MB + SMALLEST_PLINK_WORKSPACE_MB)
-    settings.region_threads = number(config.get("region_threads"), "region_threads", problems, True, 1)
-    for key in ("convert_mem_mb", "region_mem_mb", "overview_mem_mb"):
-        setattr(settings, key, number(config.get(key), key, problems, True, SMALLEST_JOB_MB))
+    for key, integer, lowest, highest in NUMBERS:
+        setattr(settings, key, number(config.get(key), key, problems, integer, lowest, highest))
     # From --config, true and false come as text.
     pictures = {"true": True, "false": False}.get(str(config.get("pictures")).lower())
     if pictures is None:
