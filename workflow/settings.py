@@ -164,12 +164,11 @@ def read_settings(config, known_keys, check_study=True):
         problems.append(f"config: 'compress' must be none, gz or zst, not {printable(compress)}")
     else:
         settings.compress = compress
-    asked = configured_names(config.get("chromosomes"), problems)
-    settings.chromosomes = asked or []
-    settings.asked_chromosomes = asked
+    settings.asked_chromosomes = configured_names(config.get("chromosomes"), problems)
+    settings.chromosomes = settings.asked_chromosomes or []
     if check_study and not problems:
         check_programs(settings)
-        check_study_files(settings, asked)
+        check_study_files(settings)
     return settings
 
 
@@ -215,7 +214,7 @@ def check_matplotlib(settings):
                                  " pictures=false to draw no picture")
 
 
-def check_study_files(settings, asked):
+def check_study_files(settings):
     """The fileset and the annotation exist; the chromosomes asked for are in
     the .bim and have genes; without a list, every chromosome of the .bim
     that has genes. Each region finds its chromosome."""
@@ -241,8 +240,8 @@ def check_study_files(settings, asked):
         problems.append(f"{settings.genes}: cannot read: {getattr(error, 'strerror', None) or error}")
         return
     with_genes = annotation.codes
-    if asked is not None:
-        check_chromosomes(settings, asked, bim, in_bim, with_genes)
+    if settings.asked_chromosomes is not None:
+        check_chromosomes(settings, settings.asked_chromosomes, bim, in_bim, with_genes)
     else:
         default_chromosomes(settings, bim, in_bim, with_genes)
     place_regions(settings, bim, in_bim, annotation)
@@ -253,7 +252,7 @@ def region_chromosome(settings, name):
     are not checked: there the study's files are read again, for the
     chromosome that the checks before work found."""
     if any(region.chromosome is None for region in settings.regions):
-        check_study_files(settings, settings.asked_chromosomes)
+        check_study_files(settings)
         if settings.problems:
             raise ValueError("; ".join(settings.problems))
     return next(region.chromosome for region in settings.regions if region.name == name)
