@@ -11,6 +11,7 @@ while there is one.
 import os
 import re
 import shlex
+import shutil
 import subprocess
 from dataclasses import dataclass, field
 
@@ -175,7 +176,7 @@ def read_settings(config, known_keys, check_study=True):
 def check_programs(settings):
     needed = (["weighted_ld", "weighted_ld_prepare"] + (["weighted_ld_plot"] if settings.pictures else [])
               + (["weighted_ld_export"] if settings.regions else []))
-    missing = [program for program in needed if not study_files.is_program(program)]
+    missing = [program for program in needed if not shutil.which(program)]
     if missing:
         holds = "both programs" if len(needed) == 2 else "the programs"
         without = "; or give --config pictures=false to draw no picture" if "weighted_ld_plot" in missing else ""
@@ -184,12 +185,13 @@ def check_programs(settings):
     elif settings.pictures:
         check_matplotlib(settings)
     tools = ["zstd"] + (["gzip"] if settings.compress == "gz" else [])
-    missing = [tool for tool in tools if not study_files.is_program(tool)]
+    missing = [tool for tool in tools if not shutil.which(tool)]
     if missing:
         settings.problems.append(f"{', '.join(missing)}: not found on PATH; install it (Debian: apt-get install"
                                  f" {' '.join(missing)})")
+    # shutil.which() takes a command with a folder in it as the path it is.
     command = settings.plink_command
-    if not study_files.is_program(command):
+    if not shutil.which(command):
         where = "is not an executable file" if os.sep in command else "is not found on PATH"
         settings.problems.append(f"config: plink_command {printable(command)} {where}; install PLINK 1.9"
                                  " (Debian: apt-get install plink1.9) or give plink_command its full path")
@@ -198,7 +200,7 @@ def check_programs(settings):
 def check_matplotlib(settings):
     """matplotlib, for the Python that runs weighted_ld_plot: the one its
     first line names."""
-    python = study_files.script_interpreter(study_files.program_path("weighted_ld_plot"))
+    python = study_files.script_interpreter(shutil.which("weighted_ld_plot"))
     # A launcher of another kind is not probed.
     if not python or not any(os.path.basename(word).startswith("python") for word in python[:2]):
         return
