@@ -11,6 +11,7 @@ while there is one.
 import os
 import re
 import shlex
+import shutil
 import subprocess
 from dataclasses import dataclass, field
 
@@ -25,6 +26,20 @@ SMALLEST_JOB_MB = 256
 PLINK_JOB_RESERVE_MB = 256
 SMALLEST_PLINK_WORKSPACE_MB = 64
 COMPRESSIONS = {"none": "", "gz": ".gz", "zst": ".zst"}
+# The numeric settings: (key, whole number, lowest, highest or None), in the
+# order their problems are listed.
+NUMBERS = (
+    ("ld_window_kb", False, 0, None),
+    ("ld_window", True, 1, None),
+    ("ld_window_r2", False, 0, 1),
+    ("plink_threads", True, 1, None),
+    ("convert_threads", True, 1, None),
+    ("plink_mem_mb", True, PLINK_JOB_RESERVE_MB + SMALLEST_PLINK_WORKSPACE_MB, None),
+    ("region_threads", True, 1, None),
+    ("convert_mem_mb", True, SMALLEST_JOB_MB, None),
+    ("region_mem_mb", True, SMALLEST_JOB_MB, None),
+    ("overview_mem_mb", True, SMALLEST_JOB_MB, None),
+)
 # Chromosome names that can name files and a PLINK --chr argument.
 CHROMOSOME_NAME = re.compile(r"[A-Za-z0-9_][A-Za-z0-9_.-]*")
 
@@ -77,7 +92,7 @@ def name_list(names, most=8):
     return text + (f" and {len(names) - most} more" if len(names) > most else "")
 
 
-def number(value, key, problems, integer, lowest, highest=None):
+def number(value, key, problems, integer, lowest, highest):
     """A config value as a number in its range, or a problem."""
     try:
         if isinstance(value, bool):
@@ -134,16 +149,8 @@ def read_settings(config, known_keys, check_study=True):
             problems.append(f"config: '{key}' is empty")
         setattr(settings, key, value)
     settings.outdir = settings.outdir.rstrip("/") or "/"
-    settings.ld_window_kb = number(config.get("ld_window_kb"), "ld_window_kb", problems, False, 0)
-    settings.ld_window = number(config.get("ld_window"), "ld_window", problems, True, 1)
-    settings.ld_window_r2 = number(config.get("ld_window_r2"), "ld_window_r2", problems, False, 0, 1)
-    settings.plink_threads = number(config.get("plink_threads"), "plink_threads", problems, True, 1)
-    settings.convert_threads = number(config.get("convert_threads"), "convert_threads", problems, True, 1)
-    settings.plink_mem_mb = number(config.get("plink_mem_mb"), "plink_mem_mb", problems, True,
-                                   PLINK_JOB_RESERVE_MB + SMALLEST_PLINK_WORKSPACE_MB)
-    settings.region_threads = number(config.get("region_threads"), "region_threads", problems, True, 1)
-    for key in ("convert_mem_mb", "region_mem_mb", "overview_mem_mb"):
-        setattr(settings, key, number(config.get(key), key, problems, True, SMALLEST_JOB_MB))
+    for key, integer, lowest, highest in NUMBERS:
+        setattr(settings, key, number(config.get(key), key, problems, integer, lowest, highest))
     # From --config, true and false come as text.
     pictures = {"true": True, "false": False}.get(str(config.get("pictures")).lower())
     if pictures is None:
@@ -158,19 +165,18 @@ def read_settings(config, known_keys, check_study=True):
         problems.append(f"config: 'compress' must be none, gz or zst, not {printable(compress)}")
     else:
         settings.compress = compress
-    asked = configured_names(config.get("chromosomes"), problems)
-    settings.chromosomes = asked or []
-    settings.asked_chromosomes = asked
+    settings.asked_chromosomes = configured_names(config.get("chromosomes"), problems)
+    settings.chromosomes = settings.asked_chromosomes or []
     if check_study and not problems:
         check_programs(settings)
-        check_study_files(settings, asked)
+        check_study_files(settings)
     return settings
 
 
 def check_programs(settings):
     needed = (["weighted_ld", "weighted_ld_prepare"] + (["weighted_ld_plot"] if settings.pictures else [])
               + (["weighted_ld_export"] if settings.regions else []))
-    missing = [program for program in needed if not study_files.is_program(program)]
+    missing = [program for program in needed if not shutil.which(program)]
     if missing:
         holds = "both programs" if len(needed) == 2 else "the programs"
         without = "; or give --config pictures=false to draw no picture" if "weighted_ld_plot" in missing else ""
@@ -179,12 +185,13 @@ def check_programs(settings):
     elif settings.pictures:
         check_matplotlib(settings)
     tools = ["zstd"] + (["gzip"] if settings.compress == "gz" else [])
-    missing = [tool for tool in tools if not study_files.is_program(tool)]
+    missing = [tool for tool in tools if not shutil.which(tool)]
     if missing:
         settings.problems.append(f"{', '.join(missing)}: not found on PATH; install it (Debian: apt-get install"
                                  f" {' '.join(missing)})")
+    # shutil.which() takes a command with a folder in it as the path it is.
     command = settings.plink_command
-    if not study_files.is_program(command):
+    if not shutil.which(command):
         where = "is not an executable file" if os.sep in command else "is not found on PATH"
         settings.problems.append(f"config: plink_command {printable(command)} {where}; install PLINK 1.9"
                                  " (Debian: apt-get install plink1.9) or give plink_command its full path")
@@ -193,7 +200,7 @@ def check_programs(settings):
 def check_matplotlib(settings):
     """matplotlib, for the Python that runs weighted_ld_plot: the one its
     first line names."""
-    python = study_files.script_interpreter(study_files.program_path("weighted_ld_plot"))
+    python = study_files.script_interpreter(shutil.which("weighted_ld_plot"))
     # A launcher of another kind is not probed.
     if not python or not any(os.path.basename(word).startswith("python") for word in python[:2]):
         return
@@ -209,7 +216,7 @@ def check_matplotlib(settings):
                                  " pictures=false to draw no picture")
 
 
-def check_study_files(settings, asked):
+def check_study_files(settings):
     """The fileset and the annotation exist; the chromosomes asked for are in
     the .bim and have genes; without a list, every chromosome of the .bim
     that has genes. Each region finds its chromosome."""
@@ -235,8 +242,8 @@ def check_study_files(settings, asked):
         problems.append(f"{settings.genes}: cannot read: {getattr(error, 'strerror', None) or error}")
         return
     with_genes = annotation.codes
-    if asked is not None:
-        check_chromosomes(settings, asked, bim, in_bim, with_genes)
+    if settings.asked_chromosomes is not None:
+        check_chromosomes(settings, settings.asked_chromosomes, bim, in_bim, with_genes)
     else:
         default_chromosomes(settings, bim, in_bim, with_genes)
     place_regions(settings, bim, in_bim, annotation)
@@ -247,7 +254,7 @@ def region_chromosome(settings, name):
     are not checked: there the study's files are read again, for the
     chromosome that the checks before work found."""
     if any(region.chromosome is None for region in settings.regions):
-        check_study_files(settings, settings.asked_chromosomes)
+        check_study_files(settings)
         if settings.problems:
             raise ValueError("; ".join(settings.problems))
     return next(region.chromosome for region in settings.regions if region.name == name)

@@ -5,8 +5,6 @@ weighted_ld_prepare matches them."""
 import gzip
 import io
 import itertools
-import os
-import shutil
 import string
 import subprocess
 from dataclasses import dataclass, field
@@ -217,17 +215,6 @@ def has_genes(code, codes):
 def read_bim_chromosomes(path):
     with open_text(path) as lines:
         return bim_chromosomes(lines)
-
-
-def is_program(command):
-    """A name found on PATH, or a path to an executable file."""
-    if os.sep in command:
-        return os.path.isfile(command) and os.access(command, os.X_OK)
-    return shutil.which(command) is not None
-
-
-def program_path(command):
-    return command if os.sep in command else shutil.which(command)
 
 
 def script_interpreter(path):
