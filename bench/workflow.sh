@@ -77,7 +77,7 @@ seconds() {
     { echo "failed: $*" >&2; exit 1; }
   awk '{printf "%.2f %.2f\n", $1, $2 + $3}' "$data/.time"
 }
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+source "$root/bench/median.sh"
 workflow() { # folder outdir config...
   local folder=$1 outdir=$2
   shift 2
