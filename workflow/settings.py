@@ -70,10 +70,6 @@ class Settings:
     problems: list = field(default_factory=list)
 
     @property
-    def plink_workspace_mb(self):
-        return self.plink_mem_mb - PLINK_JOB_RESERVE_MB
-
-    @property
     def network_suffix(self):
         return ".txt" + COMPRESSIONS[self.compress]
 

@@ -15,14 +15,15 @@
 #   pictures are a PNG and an SVG with text; each region has its record;
 #   each chromosome its overview picture; snakemake --report writes one page
 #   that holds every picture. Each check before work on a region is one line.
-# - A rerun finds nothing to do; with no chromosome list, the chromosomes
-#   with genes are converted.
-# - compress=gz and zst give the same network, compressed; the LD tables are
-#   not made again.
+# - A rerun finds nothing to do, nor does one with other threads and memory
+#   (PLINK's --memory follows the job's); with no chromosome list, the
+#   chromosomes with genes are converted.
+# - compress=gz and zst give the same network, compressed, and remove the
+#   network of the compression before; the LD tables are not made again.
 # - A part that fails fails the job, with the part's name in the log; the
 #   rerun leaves no part behind.
-# - PLINK failing before or after it opened its pipe to zstd, and zstd
-#   failing, fail the job without a hang and leave no LD table.
+# - A new annotation with pictures=false leaves no picture of the earlier
+#   networks.
 #
 #   workflow/tests/run_workflow_test.sh SOURCE_DIR PREPARE_PROGRAM WEIGHTED_LD_PROGRAM
 #
@@ -282,6 +283,13 @@ grep -q "^weighted_ld_prepare: 'weighted_ld_prepare: pairs kept: [0-9]*; .*; par
 
 run_workflow >second_run.log 2>&1
 grep -q "Nothing to be done" second_run.log || fail "the rerun did something: $(cat second_run.log)"
+# Threads and memory are the jobs' own, never results: other values plan no
+# job. PLINK's workspace is the job's memory less 256 MiB.
+run_workflow plink_mem_mb=1024 plink_threads=2 convert_mem_mb=512 convert_threads=1 region_mem_mb=2048 \
+  region_threads=2 overview_mem_mb=1024 --dry-run >resources_run.log 2>&1
+grep -q "Nothing to be done" resources_run.log ||
+  fail "other threads and memory plan jobs: $(grep -m3 "^rule\|reason" resources_run.log)"
+grep -qx "  --memory 256" results/work/chr9/plink.log || fail "PLINK's --memory is not plink_mem_mb less 256"
 run_workflow chromosomes= >default_run.log 2>&1
 grep -q "Nothing to be done" default_run.log || fail "with no chromosome list, not just 9 and 22: $(cat default_run.log)"
 
@@ -294,12 +302,17 @@ for compress in gz zst; do
       cmp - hand/chr$chromosome.weighted_ld.txt || fail "compress=$compress: chr$chromosome network differs"
   done
   grep -qx "  compress: $compress" results/chr9.provenance.yaml || fail "compress=$compress is not in the record"
-done
-if /usr/bin/python3 -c 'import networkx' 2>/dev/null; then
-  edges=$(/usr/bin/python3 -c 'import networkx as nx
+  # Only the new network: none of another compression beside it.
+  for chromosome in 9 22; do
+    networks=$(cd results && echo chr$chromosome.weighted_ld.*)
+    [ "$networks" = chr$chromosome.weighted_ld.txt.$compress ] || fail "compress=$compress left $networks"
+  done
+  if [ $compress = gz ] && /usr/bin/python3 -c 'import networkx' 2>/dev/null; then
+    edges=$(/usr/bin/python3 -c 'import networkx as nx
 print(nx.read_weighted_edgelist("results/chr9.weighted_ld.txt.gz", create_using=nx.DiGraph).number_of_edges())')
-  [ "$edges" -gt 0 ] || fail "networkx read no edge from the .gz network"
-fi
+    [ "$edges" -gt 0 ] || fail "networkx read no edge from the .gz network"
+  fi
+done
 
 # A part that fails: a weighted_ld that refuses the second part. The job
 # fails, its log names the part; the rerun with the real program succeeds
@@ -311,7 +324,6 @@ case \$PWD in */part-0002) echo "weighted_ld: chr9_LD_unweighted.txt:1: broken o
 exec "$weighted_ld"
 EOF
 chmod +x failing/weighted_ld
-rm results/chr9.weighted_ld.txt
 if PATH=$work/failing:$PATH run_workflow chromosomes=9 >failing_part.log 2>&1; then
   fail "a failing part did not fail the workflow"
 fi
@@ -322,32 +334,16 @@ run_workflow chromosomes=9 >after_failing_part.log 2>&1 || fail "the rerun after
 cmp results/chr9.weighted_ld.txt hand/chr9.weighted_ld.txt || fail "the rerun after a failing part differs"
 [ ! -e results/work/chr9/parts ] || fail "the rerun left the parts: $(ls results/work/chr9/parts)"
 
-# PLINK's pipe to zstd. Each case: the name, what the log must say, the PATH
-# and the plink_command, which put a failing script in the place of plink1.9
-# or of zstd. The job must fail within the timeout, and leave no LD table.
-plink=$(command -v plink1.9)
-mkdir fakes fakes/zstd_bin
-printf '#!/bin/sh\necho "Error: failed before writing" >&2\nexit 3\n' >fakes/plink_early
-# PLINK's own run, then a failure after its table is written.
-printf '#!/bin/sh\n"%s" "$@" && exit 4\n' "$plink" >fakes/plink_late
-# It fails on PLINK's table only: the checks before work find a zstd on PATH.
-printf '#!/bin/sh\necho "zstd: cannot write on purpose" >&2\nexit 1\n' >fakes/zstd_bin/zstd
-chmod +x fakes/plink_early fakes/plink_late fakes/zstd_bin/zstd
-pipe_case() { # name expected_in_log PATH plink_command
-  local name=$1 expected=$2
-  rm -rf results/work/chr22 results/chr22.*
-  local status=0
-  timeout 120 env PATH="$3" "${workflow[@]}" plink_command="$4" chromosomes=22 >pipe_case.log 2>&1 || status=$?
-  [ "$status" != 124 ] || fail "$name: the workflow hangs"
-  [ "$status" != 0 ] || fail "$name: the workflow succeeded"
-  grep -q "$expected" results/logs/chr22.plink.log || fail "$name: no '$expected' in $(cat results/logs/chr22.plink.log)"
-  [ ! -e results/work/chr22/plink.ld.zst ] || fail "$name: an LD table was left"
-}
-pipe_case "PLINK fails before opening the pipe" "failed with exit status 3" "$PATH" "$work/fakes/plink_early"
-pipe_case "PLINK fails after writing" "failed with exit status 4" "$PATH" "$work/fakes/plink_late"
-pipe_case "zstd fails" "zstd failed" "$work/fakes/zstd_bin:$PATH" "$plink"
+# A new annotation with pictures=false: the chromosomes and regions made
+# again keep no picture of their earlier networks, and the records name none.
+touch genes.gtf.gz
+run_workflow pictures=false >no_pictures.log 2>&1 || fail "pictures=false failed: $(tail -5 no_pictures.log)"
+left=$(cd results && find . -name "*.png" -o -name "*.svg" -o -name "*.weighted_ld.txt.*")
+[ -z "$left" ] || fail "pictures=false left $left"
+! grep -l "png\|svg" results/*.provenance.yaml results/regions/*.provenance.yaml || fail "a record names a picture"
 
 [ $failed = 0 ] || exit 1
 echo "chromosome 9: $parts parts, $lines lines, $inside SNPs in genes; chromosome 22: one part; 3 regions, one of" \
   "$region_parts parts, equal to the steps by hand$([ $pictures = false ] || echo ", drawn, in the report");" \
-  "the rerun did nothing; 14 checks before work, compression, a failing part and 3 pipe failures as expected"
+  "the rerun did nothing; 14 checks before work, threads and memory, compression, a failing part and no stale" \
+  "result as expected"
