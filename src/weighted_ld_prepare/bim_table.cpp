@@ -152,8 +152,9 @@ struct variant_fields {
   }
 };
 
-void read_variants(record_reader& reader, std::string_view chromosome, bim_table& table) {
-  chromosome_filter on_chromosome(chromosome);
+} // namespace
+
+void read_variant_list(record_reader& reader, variant_sink& sink, bim_table& table) {
   variant_fields variant;
   variant_columns columns;
   bool first = true;
@@ -177,33 +178,41 @@ void read_variants(record_reader& reader, std::string_view chromosome, bim_table
       reader.expect_fields(columns.count);
     }
     table.chromosomes_seen.note(chromosome_text);
-    const bool keep = on_chromosome(chromosome_text);
+    const bool keep = sink.wants(chromosome_text);
     if (!keep && !first) {
       for (int field = 1; field < columns.count; ++field) reader.skip_field();
       reader.end_record();
       continue;
     }
+    const std::string chromosome(keep ? chromosome_text : std::string_view());
     variant.read(reader, columns, keep);
     reader.end_record();
     if (first) table.starts_like_fam = is_number(variant.allele_1) && is_number(variant.allele_2);
     first = false;
-    if (keep && !variant.name_too_long) {
-      table.add(variant.name, variant.position, variant.allele_1, variant.allele_2, reader.record_line());
+    if (keep) {
+      sink.add({chromosome, variant.name, variant.name_too_long, variant.position, variant.allele_1, variant.allele_2,
+                reader.record_line()});
     }
   }
 }
 
-} // namespace
-
 bim_table read_bim(byte_source& bim, const char* bim_name, std::string_view chromosome) {
   record_reader reader(bim, bim_name, 0);
-  bim_table table;
+  struct chromosome_sink final : variant_sink {
+    chromosome_filter on_chromosome;
+    bim_table table;
+    explicit chromosome_sink(std::string_view chromosome) : on_chromosome(chromosome) {}
+    bool wants(std::string_view name) override { return on_chromosome(name); }
+    void add(const variant_record& v) override {
+      if (!v.id_too_long) table.add(v.id, v.position, v.allele_1, v.allele_2, v.line);
+    }
+  } sink(chromosome);
   try {
-    read_variants(reader, chromosome, table);
+    read_variant_list(reader, sink, sink.table);
   } catch (const std::bad_alloc&) {
     throw out_of_memory(bim_name, reader.record_line());
   }
-  return table;
+  return std::move(sink.table);
 }
 
 std::string missing_snp_message(const bim_table& table, const char* bim_name, std::string_view chromosome,

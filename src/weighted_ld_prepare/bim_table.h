@@ -52,9 +52,36 @@ private:
   std::unordered_map<int, std::int64_t> second_listings_;
 };
 
-// Reads the SNPs of the chromosome from a .bim, or from a .pvar: ## meta
-// lines, then a #CHROM header line that names the columns (a .pvar without
-// one is in .bim column order). A name longer than
+// One variant of a variant list, as its line writes it; the views last
+// until the reader reads on.
+struct variant_record {
+  std::string_view chromosome;
+  std::string_view id; // cut at record_reader::max_field_length
+  bool id_too_long = false;
+  std::int32_t position = 0;
+  std::string_view allele_1, allele_2;
+  std::int64_t line = 0;
+};
+
+// What a reader of a variant list hands the records to.
+class variant_sink {
+public:
+  // Whether the variants of this chromosome (as a line writes it) are
+  // wanted; the others' fields are passed over.
+  virtual bool wants(std::string_view chromosome) = 0;
+  virtual void add(const variant_record& variant) = 0;
+
+protected:
+  ~variant_sink() = default;
+};
+
+// Reads a .bim, or a .pvar: ## meta lines, then a #CHROM header line that
+// names the columns (a .pvar without one is in .bim column order). Hands
+// every variant that sink wants to it, in list order, into table what the
+// file held besides. Throws conversion_error on bad input.
+void read_variant_list(record_reader& reader, variant_sink& sink, bim_table& table);
+
+// Reads the SNPs of the chromosome. A name longer than
 // record_reader::max_field_length is not held: no LD table names it.
 // Throws conversion_error on bad input.
 bim_table read_bim(byte_source& bim, const char* bim_name, std::string_view chromosome);
