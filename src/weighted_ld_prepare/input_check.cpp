@@ -111,7 +111,7 @@ found_region find_anywhere(const std::string& text, const prepare_options& optio
   found_region found{text, {}, {}, 0};
   if (names_range(text)) {
     const std::size_t colon = text.find(':');
-    if (colon == std::string::npos) fail_region(text, "--check takes a range with its chromosome, C:START-END");
+    if (colon == std::string::npos) fail_region(text, "name the range's chromosome, as in C:START-END");
     found.chromosome = text.substr(0, colon);
     found.bounds = find_region(text, options.flank, gene_annotation{}, genes_name, found.chromosome);
     return found;

@@ -4,7 +4,9 @@
 # gzipped GTF with genes on both. Every setting is given with --config.
 #
 # - The checks before any job: each problem is one line, exit status 1, and
-#   nothing is started.
+#   nothing is started; the study's files are judged by weighted_ld_prepare
+#   --check (a BED9 file named genes.txt is read; a .bim as the annotation
+#   and a gzipped GTF cut short are refused); outdir=-results works.
 # - Each chromosome's network and node table equal those of the same steps
 #   run by hand; its provenance record names the programs' versions, the
 #   settings and the study's files with their SHA-256; the parts are gone.
@@ -87,7 +89,7 @@ run_workflow() {
 
 # The checks before work. Each case: a name, the line expected, then the
 # command's words; it runs with the settings above and may override them.
-printf '9\tGENEA\t10000000\t10100000\n' >genes9.bed
+printf '9\t10000000\t10100000\tGENEA\n' >genes9.bed
 check_refused() { # name expected_line command...
   local name=$1 expected=$2
   shift 2
@@ -123,11 +125,14 @@ check_refused "unknown key" \
 # chromosome not in the .bim, a name that is a path.
 printf '9\t10000000\t10100000\tGENEA\n22\t17000000\t17100000\tGENEA\n' >twice.bed
 check_refused "a region's gene not in the annotation" \
-  "weighted_ld workflow: genes.gtf.gz: the region 'GENE60': no gene has that name or ID; give a gene of the annotation, or a range C:START-END" \
+  "weighted_ld workflow: config: 'regions': 'GENE60': no gene in genes.gtf.gz has that name or ID" \
   run_workflow "regions=[GENE60]"
 check_refused "a region's gene on two chromosomes" \
-  "weighted_ld workflow: twice.bed: the region 'genea': genes of that name lie on chromosomes '9', '22'; give one's ID, or its range C:START-END" \
+  "weighted_ld workflow: config: 'regions': 'genea': genes of that name or ID lie on chromosomes '9', '22'; give one's ID, or its range C:START-END" \
   run_workflow genes=twice.bed "regions=[genea]"
+check_refused "a region with no SNP of the .bim" \
+  "weighted_ld workflow: study.bim: no SNP lies in the region '22:1-100' (1-100 on chromosome '22'); the chromosome's 1800 SNPs lie at 17001343-19753836" \
+  run_workflow "regions=[22:1-100]"
 check_refused "a region's chromosome not in the .bim" \
   "weighted_ld workflow: study.bim: no chromosome 'chr21' for the region 'chr21:1-100'; it has chromosomes '9', '22'" \
   run_workflow "regions=[chr21:1-100]"
@@ -147,8 +152,41 @@ check_refused "matplotlib missing" \
   "weighted_ld workflow: weighted_ld_plot: matplotlib is not installed for /usr/bin/python3 -S; install it (Debian: apt-get install python3-matplotlib), or give --config pictures=false to draw no picture" \
   env PATH="$work/no_matplotlib:$PATH" "${workflow[@]}" pictures=true
 check_refused "a job asking for less than 256 MiB" \
-  "weighted_ld workflow: config: 'convert_mem_mb' must be a whole number of at least 256, not '64'" \
+  "weighted_ld workflow: config: 'convert_mem_mb' must be a whole number from 256 to 2147483647, not '64'" \
   run_workflow convert_mem_mb=64
+check_refused "a memory beyond any machine's" \
+  "weighted_ld workflow: config: 'plink_mem_mb' must be a whole number from 320 to 2147483647, not '100000000000000000000'" \
+  run_workflow plink_mem_mb=100000000000000000000
+check_refused "a window PLINK refuses" \
+  "weighted_ld workflow: config: 'ld_window' must be a whole number from 1 to 2147483646, not '100000000000000000000'" \
+  run_workflow ld_window=100000000000000000000
+check_refused "two folders of results" \
+  "weighted_ld workflow: config: 'outdir' must be one path, not '['a', 'b']'" \
+  run_workflow "outdir=[a,b]"
+# Braces would be Snakemake's wildcards: results/{chrom} would scatter the
+# results into one folder for each chromosome.
+check_refused "braces in outdir" \
+  "weighted_ld workflow: config: 'outdir' 'results/{chrom}' holds a brace, which Snakemake would read as a wildcard; give a path without braces" \
+  run_workflow "outdir=results/{chrom}"
+check_refused "braces in the annotation's name" \
+  "weighted_ld workflow: config: 'genes' 'genes{x}.gtf' holds a brace, which Snakemake would read as a wildcard; give a path without braces" \
+  run_workflow "genes=genes{x}.gtf"
+# The study's files are read by weighted_ld_prepare --check, as the
+# conversion reads them: a .bim as the annotation, a gzipped GTF cut short.
+check_refused "a .bim as the annotation" \
+  "weighted_ld workflow: study.bim:1: the annotation's name does not end in .gtf or .bed, and its first record is neither a GTF record (9 tab-separated fields, start and end the 4th and 5th) nor a BED record (chromosome, start, end, ...)" \
+  run_workflow genes=study.bim
+head -c 600 genes.gtf.gz >cut.gtf.gz
+check_refused "a gzipped GTF cut short" \
+  "weighted_ld workflow: cut.gtf.gz: broken gzip data: unexpected end of file" \
+  run_workflow genes=cut.gtf.gz
+
+# A BED9 file named genes.txt is read as the conversion reads it: a BED
+# file, by its first record.
+printf '9\t10000000\t10100000\tGENEA\t0\t+\t10000000\t10100000\t0\n' >genes.txt
+run_workflow genes=genes.txt chromosomes=9 "regions=[GENEA]" --dry-run >bed9.log 2>&1 ||
+  fail "a BED9 file named genes.txt is refused: $(tail -3 bed9.log)"
+rm -rf .snakemake
 
 # The chromosomes with genes, when none is listed: with genes on chromosome 9
 # alone, only its jobs.
@@ -314,6 +352,14 @@ print(nx.read_weighted_edgelist("results/chr9.weighted_ld.txt.gz", create_using=
   fi
 done
 
+# A results folder whose name starts with '-': no command reads it as an
+# option, and nothing is written outside it.
+run_workflow outdir=-results chromosomes=22 "regions=[]" pictures=false >dash.log 2>&1 ||
+  fail "outdir=-results failed: $(tail -5 dash.log)"
+cmp -- -results/chr22.weighted_ld.txt hand/chr22.weighted_ld.txt || fail "outdir=-results: the network differs"
+[ -z "$(find / -maxdepth 1 -name ".plink_ld.*")" ] || fail "outdir=-results: PLINK ran in /"
+rm -rf -- -results
+
 # A part that fails: a weighted_ld that refuses the second part. The job
 # fails, its log names the part; the rerun with the real program succeeds
 # and leaves no part.
@@ -345,5 +391,5 @@ left=$(cd results && find . -name "*.png" -o -name "*.svg" -o -name "*.weighted_
 [ $failed = 0 ] || exit 1
 echo "chromosome 9: $parts parts, $lines lines, $inside SNPs in genes; chromosome 22: one part; 3 regions, one of" \
   "$region_parts parts, equal to the steps by hand$([ $pictures = false ] || echo ", drawn, in the report");" \
-  "the rerun did nothing; 14 checks before work, threads and memory, compression, a failing part and no stale" \
+  "the rerun did nothing; 23 checks before work, threads and memory, compression, a failing part and no stale" \
   "result as expected"

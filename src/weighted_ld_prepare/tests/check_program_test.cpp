@@ -120,7 +120,7 @@ TEST_F(CheckProgramTest, EachMistakeIsOneLine) {
        "option --region 'dup': 2 genes of chromosome chr9 match: 'ENSG2' (3000-4000), 'ENSG3' (5000-6000); give "
        "one's ID or its bounds as START-END"},
       {"--genes genes.gtf --region 100-200", 1,
-       "option --region '100-200': --check takes a range with its chromosome, C:START-END"},
+       "option --region '100-200': name the range's chromosome, as in C:START-END"},
       {"--genes genes.gtf --region 9:2Mb-1Mb", 1, "option --region '9:2Mb-1Mb': the start is after the end"},
       {"--genes genes.gtf --gene-types lncRNA", 1,
        "genes.gtf: no gene of the types 'lncRNA' (--gene-types); its 6 genes have types ''"},
