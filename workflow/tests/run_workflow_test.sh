@@ -24,6 +24,8 @@
 #   network of the compression before; the LD tables are not made again.
 # - A part that fails fails the job, with the part's name in the log; the
 #   rerun leaves no part behind.
+# - Ctrl-C while a region's job works leaves none of its results, and the
+#   same command then runs it again.
 # - A new annotation with pictures=false leaves no picture of the earlier
 #   networks.
 #
@@ -321,6 +323,30 @@ grep -q "^weighted_ld_prepare: 'weighted_ld_prepare: pairs kept: [0-9]*; .*; par
 
 run_workflow >second_run.log 2>&1
 grep -q "Nothing to be done" second_run.log || fail "the rerun did something: $(cat second_run.log)"
+# Ctrl-C while a region's job exports its network: the job has put none of
+# its results in place, so the same command runs it again (no
+# IncompleteFilesException). Ctrl-C reaches every process of the
+# foreground group, with SIGINT at its default action.
+mkdir slow_export
+printf '#!/bin/sh\ntouch "%s/export_started"\nsleep 60\n' "$work" >slow_export/weighted_ld_export
+chmod +x slow_export/weighted_ld_export
+rm results/regions/GENE5.graphml
+PATH=$work/slow_export:$PATH python3 -c 'import os, signal, sys
+signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.setsid()
+os.execvp(sys.argv[1], sys.argv[1:])' "${workflow[@]}" >interrupted.log 2>&1 &
+interrupted=$!
+for _ in $(seq 300); do
+  [ ! -e export_started ] || break
+  sleep 0.1
+done
+kill -INT -- -$interrupted
+wait $interrupted || true
+left=$(find results -path "results/regions/GENE5.*")
+[ -z "$left" ] || fail "Ctrl-C left the region's results in place: $left"
+run_workflow >after_interrupt.log 2>&1 || fail "the same command after Ctrl-C failed: $(grep -m1 -A3 Exception after_interrupt.log)"
+cmp results/regions/GENE5.weighted_ld.txt hand/regions/GENE5.weighted_ld.txt || fail "the region after Ctrl-C differs"
+
 # Threads and memory are the jobs' own, never results: other values plan no
 # job. PLINK's workspace is the job's memory less 256 MiB.
 run_workflow plink_mem_mb=1024 plink_threads=2 convert_mem_mb=512 convert_threads=1 region_mem_mb=2048 \
