@@ -22,6 +22,7 @@
 #   chromosomes with genes are converted.
 # - compress=gz and zst give the same network, compressed, and remove the
 #   network of the compression before; the LD tables are not made again.
+# - The README's Slurm command, as written, plans the jobs (a dry run).
 # - A part that fails fails the job, with the part's name in the log; the
 #   rerun leaves no part behind.
 # - Ctrl-C while a region's job works leaves none of its results, and the
@@ -198,6 +199,18 @@ if ! grep -q "output: results/chr9.weighted_ld.txt" default_chromosomes.log ||
   fail "with genes on chromosome 9 alone, the default chromosomes are not [9]: $(grep "output:" default_chromosomes.log)"
 fi
 rm -rf .snakemake
+
+# The README's Slurm command as written, its placeholders (PARTITION) kept:
+# a dry run plans this study's jobs, PLINK's with its own runtime.
+slurm_command=$(awk '/^### On a Slurm cluster/ {section = 1} section && /^```sh$/ {inside = 1; next}
+  inside && /^```$/ {exit} inside' "$root/README.md")
+ln -s genes.gtf.gz gencode.annotation.gtf.gz
+rm -rf .snakemake
+bash -c "${slurm_command//workflow\/Snakefile/$root/workflow/Snakefile} --dry-run" >readme_slurm.log 2>&1 ||
+  fail "the README's Slurm command fails: $(tail -3 readme_slurm.log)"
+grep -q "resources: .*slurm_partition=PARTITION, runtime=720" readme_slurm.log ||
+  fail "the README's Slurm command plans no plink_ld job of runtime 720 in PARTITION: $(grep -m2 resources: readme_slurm.log)"
+rm -rf .snakemake results
 
 run_workflow >first_run.log 2>&1 || { cat first_run.log; fail "the workflow failed"; exit 1; }
 jobs=$(grep -c "^Finished job" first_run.log)
