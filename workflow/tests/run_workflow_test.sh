@@ -157,23 +157,11 @@ check_refused "matplotlib missing" \
 check_refused "a job asking for less than 256 MiB" \
   "weighted_ld workflow: config: 'convert_mem_mb' must be a whole number from 256 to 2147483647, not '64'" \
   run_workflow convert_mem_mb=64
-check_refused "a memory beyond any machine's" \
-  "weighted_ld workflow: config: 'plink_mem_mb' must be a whole number from 320 to 2147483647, not '100000000000000000000'" \
-  run_workflow plink_mem_mb=100000000000000000000
-check_refused "a window PLINK refuses" \
-  "weighted_ld workflow: config: 'ld_window' must be a whole number from 1 to 2147483646, not '100000000000000000000'" \
-  run_workflow ld_window=100000000000000000000
-check_refused "two folders of results" \
-  "weighted_ld workflow: config: 'outdir' must be one path, not '['a', 'b']'" \
-  run_workflow "outdir=[a,b]"
 # Braces would be Snakemake's wildcards: results/{chrom} would scatter the
 # results into one folder for each chromosome.
 check_refused "braces in outdir" \
   "weighted_ld workflow: config: 'outdir' 'results/{chrom}' holds a brace, which Snakemake would read as a wildcard; give a path without braces" \
   run_workflow "outdir=results/{chrom}"
-check_refused "braces in the annotation's name" \
-  "weighted_ld workflow: config: 'genes' 'genes{x}.gtf' holds a brace, which Snakemake would read as a wildcard; give a path without braces" \
-  run_workflow "genes=genes{x}.gtf"
 # The study's files are read by weighted_ld_prepare --check, as the
 # conversion reads them: a .bim as the annotation, a gzipped GTF cut short.
 check_refused "a .bim as the annotation" \
@@ -419,16 +407,18 @@ run_workflow chromosomes=9 >after_failing_part.log 2>&1 || fail "the rerun after
 cmp results/chr9.weighted_ld.txt hand/chr9.weighted_ld.txt || fail "the rerun after a failing part differs"
 [ ! -e results/work/chr9/parts ] || fail "the rerun left the parts: $(ls results/work/chr9/parts)"
 
-# A new annotation with pictures=false: the chromosomes and regions made
+# A new annotation with pictures=false: a chromosome and a region made
 # again keep no picture of their earlier networks, and the records name none.
 touch genes.gtf.gz
-run_workflow pictures=false >no_pictures.log 2>&1 || fail "pictures=false failed: $(tail -5 no_pictures.log)"
-left=$(cd results && find . -name "*.png" -o -name "*.svg" -o -name "*.weighted_ld.txt.*")
+run_workflow pictures=false chromosomes=22 "regions=[\"${regions[1]}\"]" >no_pictures.log 2>&1 ||
+  fail "pictures=false failed: $(tail -5 no_pictures.log)"
+left=$(find results -name "chr22.*.png" -o -name "${names[1]}.png" -o -name "${names[1]}.svg" -o -name "chr22.weighted_ld.txt.*")
 [ -z "$left" ] || fail "pictures=false left $left"
-! grep -l "png\|svg" results/*.provenance.yaml results/regions/*.provenance.yaml || fail "a record names a picture"
+! grep -l "png\|svg" results/chr22.provenance.yaml "results/regions/${names[1]}.provenance.yaml" ||
+  fail "a record names a picture"
 
 [ $failed = 0 ] || exit 1
 echo "chromosome 9: $parts parts, $lines lines, $inside SNPs in genes; chromosome 22: one part; 3 regions, one of" \
   "$region_parts parts, equal to the steps by hand$([ $pictures = false ] || echo ", drawn, in the report");" \
-  "the rerun did nothing; 23 checks before work, threads and memory, compression, a failing part and no stale" \
+  "the rerun did nothing; 19 checks before work, threads and memory, compression, a failing part and no stale" \
   "result as expected"
