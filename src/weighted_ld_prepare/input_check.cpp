@@ -191,7 +191,9 @@ void print_facts(std::FILE* out, const gene_counter& genes, const variant_counte
   }
 }
 
-void check(const prepare_options& options, std::FILE* out) {
+} // namespace
+
+void check_inputs(const prepare_options& options, std::FILE* out) {
   gene_counter genes;
   for (const std::string& text : options.regions) genes.wanted_names.insert(lower_case(text));
   input_file annotation(options.gene_file, input_role::annotation);
@@ -215,20 +217,5 @@ void check(const prepare_options& options, std::FILE* out) {
   print_facts(out, genes, variants.get(), regions, options.chromosomes);
   if (std::fflush(out) != 0 || std::ferror(out)) {
     throw conversion_error(exit_io_failure, std::string("standard output: cannot write: ") + std::strerror(errno));
-  }
-}
-
-} // namespace
-
-int run_check(const prepare_options& options, std::FILE* out) {
-  try {
-    check(options, out);
-    return exit_ok;
-  } catch (const conversion_error& error) {
-    std::fprintf(stderr, "weighted_ld_prepare: %s\n", error.what());
-    return error.status();
-  } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "weighted_ld_prepare: out of memory\n");
-    return exit_io_failure;
   }
 }

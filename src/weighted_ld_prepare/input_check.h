@@ -20,6 +20,6 @@
 
 #include "options.h"
 
-// Prints the facts on out; on failure, one line on stderr. Returns the exit
-// status.
-int run_check(const prepare_options& options, std::FILE* out);
+// Prints the facts on out. Throws conversion_error for what a conversion
+// would refuse, and for a failed write.
+void check_inputs(const prepare_options& options, std::FILE* out);

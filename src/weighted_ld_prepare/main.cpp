@@ -29,6 +29,6 @@ int main(int argc, char** argv) {
     std::fputs(version_text, stdout);
     return exit_ok;
   }
-  if (options.check) return run_check(options, stdout);
+  if (options.check) return run_reporting_errors([&] { check_inputs(options, stdout); });
   return run_preparation(options);
 }

@@ -191,8 +191,12 @@ void print_summary(const prepared_counts& counts, const prepare_options& options
 } // namespace
 
 int run_preparation(const prepare_options& options) {
+  return run_reporting_errors([&] { print_summary(prepare(options), options); });
+}
+
+int run_reporting_errors(const std::function<void()>& work) {
   try {
-    print_summary(prepare(options), options);
+    work();
     return exit_ok;
   } catch (const conversion_error& error) {
     std::fprintf(stderr, "weighted_ld_prepare: %s\n", error.what());
