@@ -190,8 +190,7 @@ class ChromosomeOverview(temporary_folder):
         texts = self.texts(KEYED_TABLE, ld_cutoff=0.2)
         self.assertIn("degree (partners at LD value \u2265 0.2): median 1.5, highest 3 (rs1 at 1.000 Mb); "
                       "3 genes with SNPs", texts)
-        self.assertIn("LD partners (degree),", texts)
-        self.assertIn("LD value \u2265 0.2", texts)
+        self.assertIn("degree (LD value \u2265 0.2)", texts)
         self.assertIn("(1 Mb bins)", texts)
 
     def test_gene_density_counts_each_gene_once_in_bins_of_a_megabase(self):

@@ -99,8 +99,7 @@ def draw_chromosome(nodes, path, chromosome_name=None, dpi=DPI, ld_cutoff=None):
         if where.any():
             degree_axes.plot(middles, window_medians(x[where], degree[where], edges), color=colour, linewidth=1.4,
                              label=name)
-    degree_axes.set_ylabel("LD partners (degree)" if ld_cutoff is None else
-                           "LD partners (degree),\nLD value \u2265 %g" % ld_cutoff)
+    degree_axes.set_ylabel("LD partners (degree)" if ld_cutoff is None else "degree (LD value \u2265 %g)" % ld_cutoff)
     degree_axes.set_title("lines: the median degree per %.2f Mb" % (edges[1] - edges[0]), loc="right", fontsize=8,
                           color="0.3")
     degree_axes.set_ylim(bottom=0)

@@ -38,7 +38,7 @@ def draw_text_as_written():
     box, without a warning: the command is silent when it succeeds."""
     installed = {font.name for font in fontManager.ttflist}
     matplotlib.rcParams["text.parse_math"] = False
-    matplotlib.rcParams["font.family"] = ["DejaVu Sans"] + [f for f in FALLBACK_FONTS if f in installed]
+    matplotlib.rcParams["font.family"] = ["sans-serif"] + [f for f in FALLBACK_FONTS if f in installed]
     warnings.filterwarnings("ignore", r"Glyph .* missing from")
 
 
