@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "numbers.h"
@@ -100,11 +101,19 @@ void node_counts::add(const kept_pair& pair) {
 std::vector<std::string> unique_gene_keys(const std::vector<gene>& genes) {
   std::vector<std::string> keys;
   std::unordered_set<std::string> taken;
+  // The number to try next after each key taken more than once, so that
+  // a hundred thousand genes of one ID take no quadratic search.
+  std::unordered_map<std::string, long long> next_number;
   for (const gene& g : genes) {
     const std::string base = g.id.empty() || g.id == "." ? std::to_string(g.start) + "-" + std::to_string(g.end)
                                                          : gene_text(g.id);
     std::string key = base;
-    for (int n = 2; taken.count(key) > 0; ++n) key = base + "#" + std::to_string(n);
+    if (taken.count(key) > 0) {
+      long long& n = next_number.try_emplace(base, 2).first->second;
+      do {
+        key = base + "#" + std::to_string(n++);
+      } while (taken.count(key) > 0);
+    }
     taken.insert(key);
     keys.push_back(std::move(key));
   }

@@ -787,9 +787,11 @@ TEST(NodeTableTest, EveryGeneGetsAKeyOfItsOwn) {
   auto make = [](std::int32_t start, std::int32_t end, const char* id) { return gene{start, end, id, "U6", ""}; };
   const std::vector<gene> genes = {make(100, 200, "ENSG1"), make(300, 400, "ENSG2"), make(100, 200, ""),
                                    make(100, 200, "."),     make(500, 600, "U6"),    make(700, 800, "U6"),
-                                   make(900, 950, "U6#2"),  make(1, 2, "ID,3")};
+                                   make(900, 950, "U6#2"),  make(1, 2, "ID,3"),     make(1, 2, "A#2"),
+                                   make(1, 2, "A"),         make(1, 2, "A"),        make(1, 2, "A")};
   EXPECT_EQ(unique_gene_keys(genes), (std::vector<std::string>{"ENSG1", "ENSG2", "100-200", "100-200#2", "U6",
-                                                                "U6#2", "U6#2#2", "ID_3"}));
+                                                                "U6#2", "U6#2#2", "ID_3", "A#2", "A", "A#3",
+                                                                "A#4"}));
 }
 
 // The tree against a scan of every gene, on random genes: nested, reversed,
