@@ -6,9 +6,11 @@ import importlib
 import os
 import re
 import signal
+import subprocess
+import sys
 import unittest
 
-from set_fixtures import needs, run_command, temporary_folder, write_set
+from set_fixtures import TOOLS, needs, run_command, temporary_folder, write_set
 
 
 class Commands(temporary_folder):
@@ -123,6 +125,29 @@ class Commands(temporary_folder):
                 self.assertEqual((status, stdout, stderr),
                                  (-number, "", "weighted_ld_plot: interrupted by %s; no file written\n" % name))
                 self.assertFalse(os.path.exists(self.path("out.png")))
+
+    def run_job(self, job):
+        """Runs commands.run on the job's Python text in a process of its own:
+        (exit status, stdout, stderr)."""
+        script = ("import os, signal, sys\nsys.path.insert(0, %r)\n"
+                  "from weighted_ld_tools.commands import run\n"
+                  "from weighted_ld_tools.output_file import replaced_on_success\n%s\n"
+                  "sys.exit(run('command', job))\n" % (TOOLS, job))
+        done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, cwd=self.folder)
+        return done.returncode, done.stdout, done.stderr
+
+    def test_a_signal_ends_the_command_where_it_comes(self):
+        # One inside a __del__, where an exception is printed and dropped:
+        # the command must not go on.
+        job = ("class Dropped:\n    def __del__(self):\n        os.kill(os.getpid(), signal.SIGTERM)\n"
+               "        sum(range(1000))\n"
+               "def job():\n    Dropped()\n    print('went on')\n")
+        self.assertEqual(self.run_job(job), (-signal.SIGTERM, "", "command: interrupted by SIGTERM; no file written\n"))
+        # One while a file is written: the file being written is removed.
+        job = ("def job():\n    with replaced_on_success('out.txt') as stream:\n        stream.write(b'partial')\n"
+               "        os.kill(os.getpid(), signal.SIGINT)\n        sum(range(1000))\n")
+        self.assertEqual(self.run_job(job), (-signal.SIGINT, "", "command: interrupted by SIGINT; no file written\n"))
+        self.assertEqual(os.listdir(self.folder), [])
 
     def test_a_failure_leaves_the_earlier_file(self):
         write_set(self.folder, output="s1 s9 0.100000\n")

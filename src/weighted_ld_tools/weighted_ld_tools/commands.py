@@ -9,18 +9,9 @@ import signal
 import sys
 
 from .errors import one_line, tool_error
+from .output_file import CAUGHT_SIGNALS, remove_partial_files
 
 DEBIAN_PACKAGES = {"matplotlib": "python3-matplotlib", "networkx": "python3-networkx", "numpy": "python3-numpy"}
-# The launcher blocks these before anything else; run() unblocks them once
-# its handlers are in place, so that one that comes while Python loads the
-# modules is held until then, and ends the command as any other does.
-CAUGHT_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
-
-
-class interrupted(BaseException):
-    def __init__(self, number):
-        super().__init__(number)
-        self.number = number
 
 
 class one_line_parser(argparse.ArgumentParser):
@@ -51,23 +42,23 @@ def fail(program, message):
     return 1
 
 
-def end_by_signal(program, number):
-    print("%s: interrupted by %s; no file written" % (program, signal.Signals(number).name), file=sys.stderr)
-    signal.signal(number, signal.SIG_DFL)
-    os.kill(os.getpid(), number)
-    return 128 + number
-
-
 def run(program, job):
     """Runs job(), turning a tool_error into one line on stderr and exit status
-    1, and a terminating signal into a line and the end by that signal (a
-    file being written is removed first). What no check foresaw is one line
-    too, never a traceback."""
-    received = []
+    1. What no check foresaw is one line too, never a traceback.
+
+    A terminating signal ends the command where it comes: the handler removes
+    the files being written, prints its line and ends the program by that
+    signal, so that no exception is raised into code that would print it and
+    go on (a lock's release inside an import, a finally block). The launcher
+    blocks these signals before anything else; they are unblocked once the
+    handlers are in place, so that one that comes while Python loads the
+    modules is held until then. A signal ignored at the start stays ignored."""
 
     def on_signal(number, _):
-        received.append(number)
-        raise interrupted(number)
+        remove_partial_files()
+        os.write(2, ("%s: interrupted by %s; no file written\n" % (program, signal.Signals(number).name)).encode())
+        signal.signal(number, signal.SIG_DFL)
+        os.kill(os.getpid(), number)
 
     for number in CAUGHT_SIGNALS:
         if signal.getsignal(number) is not signal.SIG_IGN:
@@ -76,15 +67,9 @@ def run(program, job):
         signal.pthread_sigmask(signal.SIG_UNBLOCK, CAUGHT_SIGNALS)
         job()
         return 0
-    except interrupted as stop:
-        return end_by_signal(program, stop.number)
     except tool_error as error:
-        # A signal inside an import comes back as an ImportError, which
-        # require() reports as a missing library.
-        return end_by_signal(program, received[0]) if received else fail(program, str(error))
+        return fail(program, str(error))
     except Exception as error:
-        if received:
-            return end_by_signal(program, received[0])
         return fail(program, "unexpected %s: %s" % (type(error).__name__, str(error).strip().split("\n")[-1]))
 
 
