@@ -55,11 +55,17 @@ protected:
   temp_dir dir;
 };
 
+// The environment that preloads the rename of rename_fault.cpp into the
+// program, with its settings (shell words).
+std::string preloaded_rename(const std::string& settings) {
+  return settings + " LD_PRELOAD=" RENAME_FAULT_LIBRARY
+                    " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" ";
+}
+
 // The environment that makes the program's Nth rename fail ("fail") or
-// raise a signal (its number), through a preloaded rename.
+// raise a signal (its number).
 std::string rename_fault(int n, const std::string& action) {
-  return "WEIGHTED_LD_RENAME_FAULT='" + std::to_string(n) + " " + action + "' LD_PRELOAD=" RENAME_FAULT_LIBRARY
-         " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" ";
+  return preloaded_rename("WEIGHTED_LD_RENAME_FAULT='" + std::to_string(n) + " " + action + "'");
 }
 
 // Under qemu-i386 the preloaded library would be loaded into qemu itself.
@@ -152,6 +158,42 @@ TEST_F(OutputsProgramTest, TwoRunsIntoOneFolderAtOnceEachCommitAWholeSet) {
   EXPECT_FALSE(holds_run_folder(dir.path()));
 }
 
+// Two runs into one folder, the first one's commit drawn out (by a preloaded
+// rename that waits before each rename) and the second run started once the
+// first has put one file in place: the second commit waits for the first, and
+// the folder holds the second run's whole set, never a mix of both sets,
+// which weighted_ld would convert without a complaint.
+TEST_F(OutputsProgramTest, TwoCommitsIntoOneFolderNeverMixTheirSets) {
+  if (!rename_fault_works()) GTEST_SKIP() << "a preloaded library does not reach a program run under qemu";
+  write_file(dir / "genes_b.bed", "chr9\t49\t120\tGB\n");
+  const std::string first = prepare_program() + " --bim a.bim --ld a.ld --chromosome 9 --genes genes.bed";
+  const std::string second =
+      prepare_program() + " --bim a.bim --ld a.ld --chromosome 9 --genes genes_b.bed --min-value 0.3";
+  ASSERT_EQ(run_in(dir.path(), first + " --output-dir first && " + second + " --output-dir second").status, 0);
+  const run_result result = run_in(
+      dir.path(), "{ " + preloaded_rename("WEIGHTED_LD_RENAME_DELAY=0.5 WEIGHTED_LD_RENAME_MARK=started") + first +
+                      " --output-dir out 2>/dev/null & } && first=$! && tries=0 && while [ ! -e started ] && "
+                      "[ $tries -lt 400 ]; do sleep 0.05; tries=$((tries + 1)); done; " +
+                      second + " --output-dir out 2>/dev/null; echo \"second $?\"; wait $first; echo \"first $?\"");
+  EXPECT_EQ(result.output, "second 0\nfirst 0\n") << result.errors;
+  for (const char* name : set_names) EXPECT_EQ(read_file(dir / "out" / name), read_file(dir / "second" / name)) << name;
+  EXPECT_FALSE(holds_run_folder(dir.path()));
+}
+
+// While the commit replaces an earlier set and node table, each of their
+// names holds a file at every moment: the preloaded rename looks after each
+// rename.
+TEST_F(OutputsProgramTest, EveryFileExistsAtEveryMomentOfTheCommit) {
+  if (!rename_fault_works()) GTEST_SKIP() << "a preloaded library does not reach a program run under qemu";
+  start_over(one_set);
+  std::string watched = "nodes.tsv";
+  for (const char* name : set_names) watched += std::string(":") + name;
+  const run_result result = prepare(one_set.arguments, preloaded_rename("WEIGHTED_LD_RENAME_WATCH=" + watched));
+  EXPECT_EQ(result.status, 0) << result.errors;
+  EXPECT_EQ(result.errors.find("rename_fault:"), std::string::npos) << result.errors;
+  EXPECT_EQ(read_file(dir / ld_pair_file_name), "rs1 rs2 0.5\nrs2 rs3 0.25\n");
+}
+
 // Every file is written and closed before any is put in place: a node table
 // that cannot take its place leaves the earlier files, and no part.
 TEST_F(OutputsProgramTest, ANodeTableThatCannotTakeItsPlaceLeavesTheEarlierFiles) {
@@ -189,7 +231,10 @@ TEST_F(OutputsProgramTest, AFailureAtAnyRenameOfTheCommitLeavesTheEarlierFiles) 
       EXPECT_EQ(tree_state(dir.path()), before) << s.name << ", rename " << n;
       if (n == 20) break;
     }
-    EXPECT_GE(n, s.earlier_set ? 9 : 3) << s.name; // each file moved aside, then replaced
+    // One rename for each file, over the earlier one, and one for the
+    // removal: the set, the node table and weighted_ld's output; the part
+    // and the node table.
+    EXPECT_EQ(n, s.earlier_set ? 6 : 3) << s.name;
   }
 }
 
@@ -214,7 +259,7 @@ TEST_F(OutputsProgramTest, ASignalAtAnyRenameOfTheCommitEndsTheRunWithTheWholeNe
       EXPECT_EQ(tree_state(dir.path()), after) << s.name << ", rename " << n;
       if (n == 20) break;
     }
-    EXPECT_GE(n, s.earlier_set ? 9 : 3) << s.name;
+    EXPECT_EQ(n, s.earlier_set ? 6 : 3) << s.name;
   }
 }
 
