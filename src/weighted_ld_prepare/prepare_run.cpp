@@ -29,7 +29,7 @@ struct prepared_counts {
   std::size_t genes = 0;
   annotation_counts annotation;
   int parts = 0;
-  std::vector<std::string> removed; // made from the files replaced
+  std::vector<std::string> removed; // weighted_ld's output of other files
 };
 
 double read_min_value(const std::string& text) {
@@ -183,7 +183,7 @@ void print_summary(const prepared_counts& counts, const prepare_options& options
   if (!options.gene_types.empty()) std::fprintf(stderr, ", %lld of other gene types", counts.annotation.other_type);
   if (options.split) std::fprintf(stderr, "; parts: %d", counts.parts);
   for (const std::string& path : counts.removed) {
-    std::fprintf(stderr, "; removed the earlier %s, made from the replaced inputs", path.c_str());
+    std::fprintf(stderr, "; removed the earlier %s, which was not made from the new files", path.c_str());
   }
   std::fputc('\n', stderr);
 }

@@ -296,9 +296,10 @@ TEST_F(OutputsProgramTest, AFailedSplitRunRemovesTheFoldersMadeForIt) {
   EXPECT_EQ(tree_state(dir.path()), before);
 }
 
-// weighted_ld's output beside the set was made from the files the new set
-// replaces: it goes in the same commit, and the summary line says so.
-TEST_F(OutputsProgramTest, ANetworkMadeFromReplacedInputsIsRemovedWithThem) {
+// weighted_ld's output in the folder was not made from the new set: it goes
+// in the same commit, and the summary line says so, whether or not the files
+// it was made from are there.
+TEST_F(OutputsProgramTest, AnEarlierNetworkInTheFolderIsRemovedWithTheCommit) {
   fs::create_directory(dir / "loc");
   ASSERT_EQ(prepare("--output-dir loc").status, 0);
   ASSERT_EQ(run_in(dir / "loc", weighted_ld_program()).status, 0);
@@ -308,19 +309,22 @@ TEST_F(OutputsProgramTest, ANetworkMadeFromReplacedInputsIsRemovedWithThem) {
   EXPECT_EQ(prepare("--output-dir loc --region 1-150").status, 1);
   EXPECT_TRUE(fs::exists(dir / "loc" / weighted_ld_file_name));
 
-  const run_result replaced = prepare("--output-dir loc --region 1-250");
-  EXPECT_EQ(replaced.status, 0) << replaced.errors;
-  const std::string removal = "; removed the earlier loc/chr9_LD_processed.txt, made from the replaced inputs\n";
-  ASSERT_GE(replaced.errors.size(), removal.size());
-  EXPECT_EQ(replaced.errors.substr(replaced.errors.size() - removal.size()), removal);
-  EXPECT_FALSE(fs::exists(dir / "loc" / weighted_ld_file_name));
-  EXPECT_EQ(read_file(dir / "loc" / ld_pair_file_name), "rs1 rs2 0.5\n");
-
-  // Without an earlier set, a file of that name was not made from it, and stays.
+  // Beside an earlier set, and alone (its inputs removed, or a copy).
   fs::create_directory(dir / "other");
-  write_file(dir / "other" / weighted_ld_file_name, "kept\n");
-  const run_result beside = prepare("--output-dir other");
-  EXPECT_EQ(beside.status, 0) << beside.errors;
-  EXPECT_EQ(beside.errors.find("removed"), std::string::npos) << beside.errors;
-  EXPECT_EQ(read_file(dir / "other" / weighted_ld_file_name), "kept\n");
+  fs::copy_file(dir / "loc" / weighted_ld_file_name, dir / "other" / weighted_ld_file_name);
+  for (const char* folder : {"loc", "other"}) {
+    const run_result replaced = prepare(std::string("--output-dir ") + folder + " --region 1-250");
+    EXPECT_EQ(replaced.status, 0) << replaced.errors;
+    const std::string removal = std::string("; removed the earlier ") + folder +
+                                "/chr9_LD_processed.txt, which was not made from the new files\n";
+    ASSERT_GE(replaced.errors.size(), removal.size()) << folder;
+    EXPECT_EQ(replaced.errors.substr(replaced.errors.size() - removal.size()), removal) << folder;
+    EXPECT_FALSE(fs::exists(dir / folder / weighted_ld_file_name)) << folder;
+    EXPECT_EQ(read_file(dir / folder / ld_pair_file_name), "rs1 rs2 0.5\n") << folder;
+  }
+
+  // With nothing to remove, the line says nothing of it.
+  const run_result again = prepare("--output-dir other");
+  EXPECT_EQ(again.status, 0) << again.errors;
+  EXPECT_EQ(again.errors.find("removed"), std::string::npos) << again.errors;
 }
