@@ -98,6 +98,18 @@ TEST_F(OutputsProgramTest, ANodeTableThatNamesAnInputOrAnOutputIsRefused) {
        "./chr9_LD_processed.txt: --node-table names weighted_ld's output beside the set written into ."},
       {"a part of --split", "", "--split --output-dir parts --node-table parts/part-0001/nodes.tsv",
        "parts/part-0001/nodes.tsv: --node-table is inside a part of the --split directory parts"},
+      {"inside a part that exists", "mkdir -p parts/part-0001", "--split --output-dir parts --node-table parts/part-0001/n",
+       "parts/part-0001/n: --node-table is inside a part of the --split directory parts"},
+      {"the place of a part", "", "--split --output-dir parts --node-table parts/part-0001",
+       "parts/part-0001: --node-table names a part of the --split directory parts (part-*)"},
+      {"a name the parts' glob reads", "mkdir parts", "--split --output-dir parts --node-table parts/part-x",
+       "parts/part-x: --node-table names a part of the --split directory parts (part-*)"},
+      {"the --split directory", "", "--split --output-dir parts --node-table parts/",
+       "parts/: --node-table is the output directory parts"},
+      {"the output directory", "mkdir out", "--output-dir out --node-table ./out",
+       "./out: --node-table is the output directory out"},
+      {"the commit's lock file", "", "--node-table .weighted_ld_prepare.lock",
+       ".weighted_ld_prepare.lock: --node-table names a file of weighted_ld_prepare's own (.weighted_ld_prepare.*)"},
   };
   for (const auto& c : cases) {
     start_over(one_set);
