@@ -206,6 +206,27 @@ TEST_F(OutputsProgramTest, EveryFileExistsAtEveryMomentOfTheCommit) {
   EXPECT_EQ(read_file(dir / ld_pair_file_name), "rs1 rs2 0.5\nrs2 rs3 0.25\n");
 }
 
+// The commit's lock file exists only while a run commits: one left by a run
+// that was killed meanwhile is taken and removed, and a link planted at its
+// name is never followed: the run fails and leaves the earlier files.
+TEST_F(OutputsProgramTest, TheCommitLockFileIsTakenOverButNeverThroughALink) {
+  start_over(one_set);
+  write_file(dir / ".weighted_ld_prepare.lock", "");
+  const run_result stale = prepare(one_set.arguments);
+  EXPECT_EQ(stale.status, 0) << stale.errors;
+  EXPECT_FALSE(holds_run_folder(dir.path()));
+
+  start_over(one_set);
+  write_file(dir / "victim", "not to be written\n");
+  fs::create_symlink("victim", dir / ".weighted_ld_prepare.lock");
+  const std::string before = tree_state(dir.path());
+  const run_result planted = prepare(one_set.arguments);
+  EXPECT_EQ(planted.status, 2);
+  EXPECT_EQ(planted.errors, "weighted_ld_prepare: ./.weighted_ld_prepare.lock: cannot lock the folder for the "
+                            "commit: Too many levels of symbolic links\n");
+  EXPECT_EQ(tree_state(dir.path()), before);
+}
+
 // Every file is written and closed before any is put in place: a node table
 // that cannot take its place leaves the earlier files, and no part.
 TEST_F(OutputsProgramTest, ANodeTableThatCannotTakeItsPlaceLeavesTheEarlierFiles) {
