@@ -117,7 +117,7 @@ TEST_F(CheckProgramTest, EachMistakeIsOneLine) {
        "option --region 'ABC': genes of that name or ID lie on chromosomes 'chr9', 'chr22'; give one's ID, or its "
        "range C:START-END"},
       {"--genes genes.gtf --region dup", 1,
-       "option --region 'dup': 2 genes of chromosome chr9 match: 'ENSG2' (3000-4000), 'ENSG3' (5000-6000); give "
+       "option --region 'dup': 2 genes of chromosome 'chr9' match: 'ENSG2' (3000-4000), 'ENSG3' (5000-6000); give "
        "one's ID or its bounds as START-END"},
       {"--genes genes.gtf --region 100-200", 1,
        "option --region '100-200': name the range's chromosome, as in C:START-END"},
