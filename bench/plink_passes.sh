@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # PLINK 1.9 writing --r2 in several passes inside the workflow: a chromosome
-# of 25,000 SNPs of 2,500 people, 156 bp apart on average
-# (bench/simulate_study.py --gap-bp 156), whose 1000 kb windows hold about
-# 6,400 SNPs, with plink_mem_mb=600 (PLINK's --memory 344): PLINK's workspace
-# holds an eighth of the table, and it writes it in 8 passes. The whole
+# of 25,000 SNPs of 2,500 people, 156 bp apart on average, whose 1000 kb
+# windows hold about 6,400 SNPs (bench/simulate_study.py --gap-bp 156, the
+# haplotypes switching founders every 94 kb, so that LD decays over the
+# distances it does at 2.5 kb apart with 1500 kb), with plink_mem_mb=600
+# (PLINK's --memory 344): PLINK writes its table in several passes. The whole
 # workflow (the chromosome, its overview and one region; the pictures need
 # python3-matplotlib) against PLINK's own plain --r2 with the same --memory
 # and threads. PLINK's table from the workflow must equal the plain one.
@@ -26,7 +27,7 @@ export PATH=$build:$PATH
 mkdir -p "$data"
 cd "$data"
 [ -s study.bed ] || /usr/bin/python3 "$root/bench/simulate_study.py" --people 2500 --snps 25000 --chromosomes 22 \
-  --gap-bp 156 --switch-kb 1500 --founders 6 --seed 1 --out study --genes genes.gtf.gz
+  --gap-bp 156 --switch-kb 94 --founders 6 --seed 1 --out study --genes genes.gtf.gz
 pictures=true
 /usr/bin/python3 -c 'import matplotlib' 2>/dev/null || pictures=false
 region=$(zcat genes.gtf.gz | awk -F'\t' '$3 == "gene" {n++} $3 == "gene" && n == 10 {match($9, /gene_name "[^"]*"/);
@@ -51,8 +52,8 @@ source "$root/bench/median.sh"
 column() { cut -d' ' -f"$2" "times.$1" | median; }
 echo "chromosome 22: 25,000 SNPs, 2,500 people; plink_mem_mb=600 (--memory 344); $(grep -o 'writing]' \
 results/logs/chr22.plink.log | wc -l) passes; $(($(wc -l <plain.ld) - 1)) pairs, equal to PLINK's plain --r2"
-printf '%-34s %9s %9s %12s\n' "median of $runs runs" "wall s" "CPU s" "peak RSS MB"
-printf '%-34s %9s %9s %12s\n' "workflow (region $region, pictures $pictures)" "$(column workflow 1)" \
+printf '%-42s %9s %9s %12s\n' "median of $runs runs" "wall s" "CPU s" "peak RSS MB"
+printf '%-42s %9s %9s %12s\n' "workflow (region $region, pictures $pictures)" "$(column workflow 1)" \
   "$(column workflow 2)" "$(column workflow 3)"
-printf '%-34s %9s %9s %12s\n' "PLINK alone, plain --r2" "$(column plink 1)" "$(column plink 2)" "$(column plink 3)"
+printf '%-42s %9s %9s %12s\n' "PLINK alone, plain --r2" "$(column plink 1)" "$(column plink 2)" "$(column plink 3)"
 rm -rf results .snakemake plain.*
