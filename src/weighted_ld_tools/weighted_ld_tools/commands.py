@@ -9,7 +9,8 @@ import sys
 
 from .errors import tool_error
 
-DEBIAN_PACKAGES = {"matplotlib": "python3-matplotlib", "networkx": "python3-networkx", "numpy": "python3-numpy"}
+DEBIAN_PACKAGES = {"matplotlib": "python3-matplotlib", "networkx": "python3-networkx", "numpy": "python3-numpy",
+                   "pysam": "python3-pysam"}
 CAUGHT_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
 
 
@@ -86,15 +87,27 @@ is a folder of weighted_ld_prepare --split parts (part-0001/, ...), drawn as
 one network. The format follows FILE's ending: .png, .svg (text kept as
 text) or .pdf.
 
+FILE.html writes an interactive page instead: one file that holds its data
+and its script and loads nothing from a network, so that it opens offline
+in any web browser. It draws the arcs over the SNP axis, the genes, and
+the LD heatmap below (one cell per pair, the SNPs in position order, joined
+to their places on the genome by map lines); the wheel zooms, a drag pans;
+pointing at a SNP shows its name, position, genes, degree and weight, and
+clicking it highlights its partners and lists their values; a slider hides
+the pairs below an LD value. A page holds at most 100,000 pairs, the
+strongest, and says so when it leaves pairs out.
+
 options:
-  -o, --output FILE       the picture to write
+  -o, --output FILE       the picture to write, or the page (FILE.html)
   --chromosome-name NAME  the chromosome named in the title and the axis (9
                           or chr9); the set's files do not name it
   --min-value X           draw only the pairs whose LD value is X or more
-  --label-top N           name the N SNPs with the most LD partners
+  --label-top N           name the N SNPs with the most LD partners (not
+                          in a page)
   --dpi N                 the resolution in dots per inch (default 150):
                           of a PNG, and of the overview's points in an SVG
-                          or PDF; the picture is 12 inches wide
+                          or PDF; the picture is 12 inches wide (not in a
+                          page)
   --chromosome NODES      draw the overview of a chromosome from its node
                           table (tab-separated, with the columns snp,
                           position, genes and degree) instead of a set
@@ -106,13 +119,28 @@ FILE behind (an existing FILE stays as it was)."""
 
 PLOT_USAGE = """weighted_ld_plot DIR -o FILE [--chromosome-name NAME] [--min-value X] [--label-top N] [--dpi N]
        weighted_ld_plot --chromosome NODES -o FILE [--chromosome-name NAME] [--dpi N]
+       weighted_ld_plot DIR -o FILE.html [--chromosome-name NAME] [--min-value X]
        weighted_ld_plot --help | --version"""
 
 
 def picture_path(parser, path):
-    if os.path.splitext(path)[1].lower() not in (".png", ".svg", ".pdf"):
-        parser.error("the picture's name must end in .png, .svg or .pdf: %s" % path)
+    if os.path.splitext(path)[1].lower() not in (".png", ".svg", ".pdf", ".html"):
+        parser.error("the picture's name must end in .png, .svg or .pdf (or .html, for a page): %s" % path)
     return path
+
+
+def page_job(parser, options, path):
+    """The interactive page of a set folder: no library needed."""
+    from .html_page import write_page
+    from .set_folder import read_network
+    if options.chromosome:
+        parser.error("a page (.html) shows a set folder, not --chromosome")
+    if options.label_top or options.dpi is not None:
+        parser.error("--label-top and --dpi are for pictures (.png, .svg, .pdf), not a page (.html)")
+    network = read_network(options.folder)
+    if not network.names:
+        raise tool_error(options.folder, "holds no SNP: nothing to draw")
+    write_page(network, path, options.chromosome_name, options.min_value)
 
 
 def plot_main(version, arguments=None):
@@ -122,7 +150,7 @@ def plot_main(version, arguments=None):
     parser.add_argument("--chromosome-name", metavar="NAME", help=argparse.SUPPRESS)
     parser.add_argument("--min-value", metavar="X", type=float, help=argparse.SUPPRESS)
     parser.add_argument("--label-top", metavar="N", type=int, default=0, help=argparse.SUPPRESS)
-    parser.add_argument("--dpi", metavar="N", type=int, default=150, help=argparse.SUPPRESS)
+    parser.add_argument("--dpi", metavar="N", type=int, help=argparse.SUPPRESS)
     common_options(parser, version)
 
     def job():
@@ -133,21 +161,25 @@ def plot_main(version, arguments=None):
             parser.error("--min-value and --label-top draw a set folder, not --chromosome")
         if options.label_top < 0:
             parser.error("--label-top takes a count of 0 or more")
-        if not 10 <= options.dpi <= 1200:
+        if options.dpi is not None and not 10 <= options.dpi <= 1200:
             parser.error("--dpi takes a resolution of 10 to 1200")
         path = picture_path(parser, options.output)
+        if path.lower().endswith(".html"):
+            page_job(parser, options, path)
+            return
+        dpi = 150 if options.dpi is None else options.dpi
         require("matplotlib")
         if options.chromosome:
             from .chromosome_picture import draw_chromosome
             from .node_table import read_node_table
-            draw_chromosome(read_node_table(options.chromosome), path, options.chromosome_name, options.dpi)
+            draw_chromosome(read_node_table(options.chromosome), path, options.chromosome_name, dpi)
             return
         from .locus_picture import draw_locus
         from .set_folder import read_network
         network = read_network(options.folder)
         if not network.names:
             raise tool_error(options.folder, "holds no SNP: nothing to draw")
-        draw_locus(network, path, options.chromosome_name, options.min_value, options.label_top, options.dpi)
+        draw_locus(network, path, options.chromosome_name, options.min_value, options.label_top, dpi)
 
     return run(parser.prog, job)
 
@@ -163,36 +195,61 @@ are weighted_ld's output lines, from the line's first SNP to its second,
 with value (double: the line's value) and ld (double: the LD value
 recovered from it, to six decimals).
 
+Or writes a genome-browser track (FILE.bedpe.gz, with --chromosome-name):
+one BEDPE row per pair, the left SNP first, in BED coordinates, with the
+columns chrom1 start1 end1 chrom2 start2 end2 name score strand1 strand2
+snp1 snp2 ld value_1_2 value_2_1 (score: the LD value in thousandths,
+0 to 1000; the values: weighted_ld's lines from snp1 to snp2 and back),
+sorted, compressed with bgzip and indexed with tabix as FILE.bedpe.gz.tbi
+(through python3-pysam). `tabix FILE.bedpe.gz C:START-END` prints the
+pairs whose span crosses START-END; IGV and JBrowse 2 draw them as arcs.
+
 DIR holds weighted_ld's three inputs and its output (chr9_raw_processed.txt,
 chr9_gene_processed.txt, chr9_LD_unweighted.txt, chr9_LD_processed.txt), or
 is a folder of weighted_ld_prepare --split parts (part-0001/, ...), written
 as one network.
 
 options:
-  -o, --output FILE  the graph file to write, FILE.graphml or FILE.gexf
-  -h, --help         print this help and exit
-  --version          print the version and exit
+  -o, --output FILE       the file to write: FILE.graphml, FILE.gexf or
+                          FILE.bedpe.gz (and then FILE.bedpe.gz.tbi)
+  --chromosome-name NAME  the chromosome on each BEDPE row, as the genome
+                          browser names it (chr9 for UCSC's names, 9 for
+                          Ensembl's); needed for FILE.bedpe.gz
+  -h, --help              print this help and exit
+  --version               print the version and exit
 
 On failure it prints one line on stderr and exits with status 1, leaving no
-FILE behind (an existing FILE stays as it was)."""
+FILE behind (an existing FILE, and its index, stay as they were)."""
 
 EXPORT_USAGE = """weighted_ld_export DIR -o FILE.graphml|FILE.gexf
+       weighted_ld_export DIR -o FILE.bedpe.gz --chromosome-name NAME
        weighted_ld_export --help | --version"""
 
 
 def export_main(version, arguments=None):
     parser = one_line_parser("weighted_ld_export", EXPORT_USAGE, EXPORT_HELP)
     parser.add_argument("folder", metavar="DIR", help=argparse.SUPPRESS)
+    parser.add_argument("--chromosome-name", metavar="NAME", help=argparse.SUPPRESS)
     common_options(parser, version)
 
     def job():
+        from .bedpe_file import bedpe_path, check_chromosome, write_bedpe
         from .graph_files import WRITERS
         from .output_file import replaced_on_success
         from .set_folder import read_network
         options = parser.parse_args(arguments)
+        if bedpe_path(options.output):
+            if options.chromosome_name is None:
+                parser.error("a .bedpe.gz track names the chromosome on each row: give --chromosome-name")
+            check_chromosome(options.chromosome_name)
+            require("pysam")
+            write_bedpe(read_network(options.folder), options.output, options.chromosome_name, options.folder)
+            return
         ending = os.path.splitext(options.output)[1].lower()
         if ending not in WRITERS:
-            parser.error("the graph file's name must end in .graphml or .gexf: %s" % options.output)
+            parser.error("the output's name must end in .graphml, .gexf or .bedpe.gz: %s" % options.output)
+        if options.chromosome_name is not None:
+            parser.error("--chromosome-name names the chromosome of a .bedpe.gz track; %s holds none" % ending)
         if ending == ".gexf":
             require("networkx")
         network = read_network(options.folder)

@@ -4,8 +4,11 @@ an earlier file stays as it was."""
 
 import contextlib
 import os
+import shutil
+import signal
 import tempfile
 
+from .commands import CAUGHT_SIGNALS
 from .errors import tool_error
 
 
@@ -35,3 +38,32 @@ def replaced_on_success(path):
     finally:
         if os.path.exists(temporary):
             os.remove(temporary)
+
+
+@contextlib.contextmanager
+def replaced_together(paths):
+    """Yields a temporary path for each of paths (files that belong
+    together, such as a data file and its index), in a hidden folder of the
+    run's own beside the first. When the block ends without an exception,
+    they are renamed into place in the order given, with the terminating
+    signals held back meanwhile; the folder goes in any case."""
+    folder, name = os.path.split(os.path.abspath(paths[0]))
+    try:
+        staging = tempfile.mkdtemp(prefix="." + name + ".", suffix=".partial", dir=folder)
+    except OSError as error:
+        raise tool_error(paths[0], "cannot write: " + error.strerror) from None
+    try:
+        temporaries = [os.path.join(staging, os.path.basename(path)) for path in paths]
+        yield temporaries
+        signal.pthread_sigmask(signal.SIG_BLOCK, CAUGHT_SIGNALS)
+        try:
+            for temporary, path in zip(temporaries, paths):
+                os.chmod(temporary, 0o666 & ~process_umask())
+                try:
+                    os.replace(temporary, path)
+                except OSError as error:
+                    raise tool_error(path, "cannot write: " + error.strerror) from None
+        finally:
+            signal.pthread_sigmask(signal.SIG_UNBLOCK, CAUGHT_SIGNALS)
+    finally:
+        shutil.rmtree(staging, ignore_errors=True)
