@@ -49,6 +49,19 @@ class BedpeTrack(temporary_folder):
         with open(self.path("ld.bedpe.gz"), "rb") as data:
             self.assertEqual(data.read(4), b"\x1f\x8b\x08\x04")
 
+    def test_parts_merge_into_one_order(self):
+        """A --split folder whose second part holds the leftmost pairs: the
+        rows of both parts, in one order, as from the one set."""
+        import pysam
+        first, second = SWAPPED_PAIRS[2:], SWAPPED_PAIRS[:2]
+        write_set(self.path("parts", "part-0001"), pairs=first)
+        write_set(self.path("parts", "part-0002"), pairs=second)
+        status = run_command("weighted_ld_export", self.path("parts"), "-o", self.path("ld.bedpe.gz"),
+                             "--chromosome-name", "chr9")
+        self.assertEqual(status, (0, "", ""))
+        with pysam.TabixFile(self.path("ld.bedpe.gz")) as track:
+            self.assertEqual([row.split("\t") for row in track.fetch()], expected_rows())
+
     def test_region_queries(self):
         """A region returns every pair whose span, from its left SNP to its
         right one, crosses it: with pysam and with the tabix program."""

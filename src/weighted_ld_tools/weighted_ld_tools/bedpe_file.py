@@ -14,13 +14,21 @@ the two directed values of weighted_ld's output:
 The score is the LD value in thousandths, rounded, held to 0..1000: the
 range in which browsers shade a feature by its score. The index spans each
 row from start1 to end2, so a region query returns every pair whose arc
-crosses the region. A .tbi index holds positions up to 2^29."""
+crosses the region. A .tbi index holds positions up to 2^29.
 
+The parts of a --split folder are read one after another, each one's rows
+sorted into a file, and the files merged: a chromosome's track is written
+in the memory of its largest part."""
+
+import contextlib
+import heapq
+import itertools
 import os
 
 from .errors import tool_error
 from .pairs import left_first, millionths
 from .records import quoted
+from .set_folder import network_reader, set_folders
 
 COLUMNS = ("chrom1", "start1", "end1", "chrom2", "start2", "end2", "name", "score", "strand1", "strand2",
            "snp1", "snp2", "ld", "value_1_2", "value_2_1")
@@ -42,19 +50,20 @@ def check_chromosome(name):
                          "characters that does not start with '#'" % quoted(name))
 
 
-def check_positions(network, folder):
-    for name, position in zip(network.names, network.positions):
-        if not 1 <= position <= LARGEST_POSITION:
-            raise tool_error(folder, "SNP %s is at position %d; a BEDPE file with a tabix index holds positions "
-                             "1 to %d" % (quoted(name), position, LARGEST_POSITION))
+def check_position(network, snp, folder):
+    if not 1 <= network.positions[snp] <= LARGEST_POSITION:
+        raise tool_error(folder, "SNP %s is at position %d; a BEDPE file with a tabix index holds positions 1 to %d" %
+                         (quoted(network.names[snp]), network.positions[snp], LARGEST_POSITION))
 
 
-def bedpe_rows(network, chromosome):
+def sorted_rows(network, chromosome, folder):
     """The text of each pair's row, sorted by the left SNP's position, then
     the right one's, then the pairs' order."""
     rows = []
     positions, names = network.positions, network.names
     for p in left_first(network):
+        check_position(network, p.left, folder)
+        check_position(network, p.right, folder)
         start, end = positions[p.left], positions[p.right]
         text = "%s\t%d\t%d\t%s\t%d\t%d\t%s-%s\t%d\t.\t.\t%s\t%s\t%.6f\t%.6f\t%.6f\n" % (
             chromosome, start - 1, start, chromosome, end - 1, end, names[p.left], names[p.right], score(p.ld),
@@ -64,19 +73,46 @@ def bedpe_rows(network, chromosome):
     return [row[3] for row in rows]
 
 
-def write_bedpe(network, path, chromosome, folder):
-    """Writes path and path.tbi, both or neither."""
+def row_order(row):
+    fields = row.split("\t", 5)
+    return int(fields[1]), int(fields[4])
+
+
+def parts_one_by_one(folder):
+    """The network after each set folder of DIR is read into it, holding
+    that folder's pairs alone: a whole chromosome's pairs are never held
+    at once, while the parts are checked against each other as one
+    network."""
+    reader = network_reader()
+    for part in set_folders(folder):
+        reader.add_set(part)
+        yield reader.network
+        network = reader.network
+        for edges in (network.sources, network.targets, network.values, network.lds):
+            del edges[:]
+
+
+def write_bedpe(folder, path, chromosome):
+    """Writes path and path.tbi, both or neither: each part's rows sorted
+    into a file of its own, then all merged in order into the track."""
     import pysam
     from .output_file import replaced_together
     check_chromosome(chromosome)
-    check_positions(network, folder)
-    rows = bedpe_rows(network, chromosome)
     with replaced_together([path, path + INDEX_ENDING]) as (data, index):
+        runs = []
+        for number, network in enumerate(parts_one_by_one(folder)):
+            runs.append(os.path.join(os.path.dirname(data), "part-%d.bedpe" % number))
+            with open(runs[-1], "w", encoding="utf-8") as run:
+                run.writelines(sorted_rows(network, chromosome, folder))
         try:
-            with pysam.BGZFile(data, "wb") as stream:
+            with contextlib.ExitStack() as files, pysam.BGZFile(data, "wb") as stream:
+                rows = heapq.merge(*(files.enter_context(open(run, encoding="utf-8")) for run in runs), key=row_order)
                 stream.write(("#" + "\t".join(COLUMNS) + "\n").encode("utf-8"))
-                for start in range(0, len(rows), 10000):
-                    stream.write("".join(rows[start:start + 10000]).encode("utf-8"))
+                while True:
+                    block = "".join(itertools.islice(rows, 10000))
+                    if not block:
+                        break
+                    stream.write(block.encode("utf-8"))
             pysam.tabix_index(data, force=True, seq_col=0, start_col=1, end_col=5, zerobased=True, meta_char="#",
                               index=index)
         except OSError as error:

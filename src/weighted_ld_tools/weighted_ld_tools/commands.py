@@ -243,7 +243,7 @@ def export_main(version, arguments=None):
                 parser.error("a .bedpe.gz track names the chromosome on each row: give --chromosome-name")
             check_chromosome(options.chromosome_name)
             require("pysam")
-            write_bedpe(read_network(options.folder), options.output, options.chromosome_name, options.folder)
+            write_bedpe(options.folder, options.output, options.chromosome_name)
             return
         ending = os.path.splitext(options.output)[1].lower()
         if ending not in WRITERS:
