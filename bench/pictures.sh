@@ -2,15 +2,16 @@
 # Times weighted_ld_plot and weighted_ld_export on the sizes they must take:
 #   part        a full part, 2000 SNPs and 100,000 pairs (with 60 genes), as
 #               a set folder with weighted_ld's output: the locus picture as
-#               PNG, SVG and PDF, and the graph as GraphML and GEXF;
+#               PNG, SVG and PDF, the interactive page (.html), the graph as
+#               GraphML and GEXF, and the genome-browser track (.bedpe.gz);
 #   chromosome  a node table of a whole chromosome, 274,054 SNPs: the
 #               overview as PNG, SVG and PDF.
 # The data are made by bench/picture_data.py (fixed seeds) under
 # bench/data/pictures/. Prints the median wall time of RUNS runs of each
 # command (default 3), the median CPU time (user + system: on a shared
 # machine, the steadier figure), the largest peak RSS (/usr/bin/time) and
-# the size of what it wrote. Needs cmake, g++, python3-matplotlib, python3-networkx and
-# /usr/bin/time.
+# the size of what it wrote. Needs cmake, g++, python3-matplotlib, python3-networkx,
+# python3-pysam and /usr/bin/time.
 #
 #   bench/pictures.sh [RUNS]
 set -euo pipefail
@@ -61,10 +62,14 @@ for format in png svg pdf; do
   row part "weighted_ld_plot .$format" "$data/part.$format" \
     "$build/weighted_ld_plot" "$data/part" -o "$data/part.$format" --chromosome-name 9 --label-top 5
 done
+row part "weighted_ld_plot .html" "$data/part.html" \
+  "$build/weighted_ld_plot" "$data/part" -o "$data/part.html" --chromosome-name 9
 for format in graphml gexf; do
   row part "weighted_ld_export .$format" "$data/part.$format" \
     "$build/weighted_ld_export" "$data/part" -o "$data/part.$format"
 done
+row part "weighted_ld_export .bedpe.gz" "$data/part.bedpe.gz" \
+  "$build/weighted_ld_export" "$data/part" -o "$data/part.bedpe.gz" --chromosome-name chr9
 for format in png svg pdf; do
   row chromosome "weighted_ld_plot --chromosome .$format" "$data/overview.$format" \
     "$build/weighted_ld_plot" --chromosome "$data/nodes.tsv" -o "$data/overview.$format" --chromosome-name 9
