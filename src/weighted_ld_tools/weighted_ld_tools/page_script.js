@@ -34,11 +34,13 @@ SOFTWARE.
   const PARTNER_COLOUR = "#ff8c00";
   const PAD = 14, ARCS_HEIGHT = 230, ROW_HEIGHT = 17, MOST_ROWS = 8, TICKS_HEIGHT = 30, MAP_HEIGHT = 44;
   const HEAT_MOST = 400, HEAT_LEAST = 150, STRETCH = 6, LEVELS = 64, SNP_REACH = 6, THIN_ARCS = 20000;
-  // Viridis at nine stops, paled towards white for weak values as the
-  // picture's arcs are; and a white-to-red ramp for the heatmap.
+  // The pictures' colour scales at nine stops: viridis, paled towards white
+  // for weak values, for the arcs; magma reversed, light for weak LD and
+  // dark for strong, for the heatmap.
   const VIRIDIS = [[68, 1, 84], [72, 40, 120], [62, 73, 137], [49, 104, 142], [38, 130, 142], [31, 158, 137],
     [53, 183, 121], [110, 206, 88], [253, 231, 37]];
-  const REDS = [[255, 247, 236], [253, 212, 158], [252, 141, 89], [215, 48, 31], [127, 0, 0]];
+  const MAGMA_REVERSED = [[252, 253, 191], [254, 194, 135], [251, 135, 97], [229, 80, 100], [181, 54, 122],
+    [129, 37, 129], [79, 18, 123], [28, 16, 68], [0, 0, 4]];
 
   const data = JSON.parse(document.getElementById("ld-data").textContent);
   document.getElementById("licence").textContent = LICENCE;
@@ -89,7 +91,7 @@ SOFTWARE.
   });
   const heatColours = new Uint32Array(256);
   for (let i = 0; i < 256; i++) {
-    const [r, g, b] = interpolated(REDS, i / 255);
+    const [r, g, b] = interpolated(MAGMA_REVERSED, i / 255);
     heatColours[i] = (255 << 24 | b << 16 | g << 8 | r) >>> 0;  // little-endian RGBA
   }
   const levelOf = micro => Math.round(Math.min(1, Math.max(0, scaled(micro))) * (LEVELS - 1));
@@ -103,7 +105,7 @@ SOFTWARE.
     bar.nextElementSibling.textContent = scaleLow + " to " + scaleHigh;
   }
   drawScale("arc-scale", t => arcColours[Math.round(t * (LEVELS - 1))]);
-  drawScale("heat-scale", t => "rgb(" + interpolated(REDS, t).join(",") + ")");
+  drawScale("heat-scale", t => "rgb(" + interpolated(MAGMA_REVERSED, t).join(",") + ")");
 
   // The view: the genome from view.low to view.high (bp), and the state.
   const first = snps.positions[0], last = snps.positions[snpCount - 1];
@@ -380,6 +382,10 @@ SOFTWARE.
     if (selected >= firstShown && selected <= lastShown) {
       // The selected SNP's row and column of cells.
       const centre = (a, b) => [PAD + ((a + b) / 2 - firstShown + 0.5) * cell, heatTop + (b - a) * cell / 2 * squash];
+      context.save();
+      context.beginPath();
+      context.rect(PAD, heatTop, width, heatHeight);
+      context.clip();
       context.strokeStyle = "rgba(0,0,0,0.7)";
       context.lineWidth = 1;
       context.beginPath();
@@ -387,6 +393,7 @@ SOFTWARE.
       context.lineTo(...centre(selected, selected));
       context.lineTo(...centre(selected, lastShown));
       context.stroke();
+      context.restore();
     }
   }
 
