@@ -121,6 +121,16 @@ class Page(temporary_folder):
         self.assertEqual(text.count("</script>"), 2)
         self.assertEqual(page_json(text)["snps"]["names"][0], odd)
 
+    def test_no_library_needed(self):
+        for library in ("matplotlib", "numpy", "networkx"):
+            os.makedirs(self.path("fake", library))
+            with open(self.path("fake", library, "__init__.py"), "w") as fake:
+                fake.write("raise ImportError('No module named %r' % __name__, name=__name__)\n")
+        write_set(self.path("set"))
+        self.assertEqual(run_command("weighted_ld_plot", self.path("set"), "-o", self.path("page.html"),
+                                     environment={"PYTHONPATH": self.path("fake")}), (0, "", ""))
+        self.assertGreater(os.path.getsize(self.path("page.html")), 10000)
+
     def test_the_licence_is_carried(self):
         with open(LICENSE) as licence:
             want = licence.read()

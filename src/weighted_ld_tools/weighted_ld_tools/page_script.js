@@ -202,7 +202,7 @@ SOFTWARE.
     }
     const depth = (deepest + 1) * cell / 2;
     const squash = depth > HEAT_MOST ? HEAT_MOST / depth : Math.max(1, Math.min(STRETCH, HEAT_LEAST / depth));
-    const heatHeight = Math.max(12, depth * squash);
+    const noPair = deepest === 0, heatHeight = noPair ? 20 : Math.max(12, depth * squash);
     const cssHeight = Math.ceil(heatTop + heatHeight + PAD);
     if (canvas.width !== Math.round(cssWidth * ratio) || canvas.height !== Math.round(cssHeight * ratio)) {
       canvas.width = Math.round(cssWidth * ratio);
@@ -211,7 +211,7 @@ SOFTWARE.
     }
     context.setTransform(ratio, 0, 0, ratio, 0, 0);
     context.clearRect(0, 0, cssWidth, cssHeight);
-    layout = {x, width, axis, genesTop, ticksTop, mapTop, heatTop, heatHeight, cell, squash, rows, firstShown,
+    layout = {x, width, axis, genesTop, ticksTop, mapTop, heatTop, heatHeight, noPair, cell, squash, rows, firstShown,
               lastShown};
 
     drawArcs(x, axis);
@@ -220,7 +220,7 @@ SOFTWARE.
     drawTicks(x, ticksTop, width);
     drawHeatmap(x, ratio);
     document.getElementById("shown").textContent = number(drawn.shown) + " of " + number(pairCount) + " pairs shown";
-    document.getElementById("view").textContent = place(Math.max(0, Math.round(view.low))) + "-" +
+    document.getElementById("view").textContent = place(Math.round(view.low)) + "-" +
       number(Math.round(view.high)) + " (" + number(Math.round(view.high - view.low)) + " bp)";
   }
 
@@ -336,7 +336,7 @@ SOFTWARE.
     // The SNPs in the view, evenly spaced over the width: a map line joins
     // each SNP's place on the genome to its column, and each pair is a
     // diamond below them at the crossing of its two SNPs' diagonals.
-    const {width, mapTop, heatTop, heatHeight, cell, squash, firstShown, lastShown} = layout;
+    const {width, mapTop, heatTop, heatHeight, noPair, cell, squash, firstShown, lastShown} = layout;
     const count = lastShown - firstShown + 1;
     drawn.cells = 0;
     if (count <= 0) return;
@@ -379,6 +379,13 @@ SOFTWARE.
       if (best[i] !== -Infinity) pixels[i] = heatColours[Math.round(Math.min(1, Math.max(0, best[i])) * 255)];
     }
     context.putImageData(image, Math.round(PAD * ratio), Math.round(heatTop * ratio));
+    if (noPair) {
+      context.fillStyle = "#777";
+      context.font = "11px sans-serif";
+      context.textAlign = "center";
+      context.textBaseline = "top";
+      context.fillText("no pair of two SNPs in view", PAD + width / 2, heatTop + 4);
+    }
     if (selected >= firstShown && selected <= lastShown) {
       // The selected SNP's row and column of cells.
       const centre = (a, b) => [PAD + ((a + b) / 2 - firstShown + 0.5) * cell, heatTop + (b - a) * cell / 2 * squash];
