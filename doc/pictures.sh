@@ -2,7 +2,8 @@
 # Draws the README's pictures with weighted_ld_plot:
 #   doc/locus.png                a locus of simulated genotypes with LD blocks
 #                                (doc/simulate_locus.py), through PLINK 1.9's
-#                                r², weighted_ld_prepare and weighted_ld;
+#                                r², weighted_ld_prepare and weighted_ld
+#                                (doc/locus_set.sh);
 #   doc/chromosome_overview.png  the overview of a made-up node table of a
 #                                whole chromosome, 274,054 SNPs
 #                                (bench/picture_data.py nodes).
@@ -17,26 +18,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-/usr/bin/python3 "$root/doc/simulate_locus.py" locus
-plink1.9 --file locus --make-bed --out locus >/dev/null
-plink1.9 --bfile locus --r2 gz --ld-window 99999 --ld-window-kb 1000 --ld-window-r2 0.2 --out locus >/dev/null
-cat >genes.bed <<'BED'
-chr9	130020000	130110000	GENEA
-chr9	130150000	130190000	GENEB
-chr9	130180000	130330000	GENEC
-chr9	130400000	130420000	GENED
-chr9	130560000	130700000	GENEE
-chr9	130610000	130625000	GENEF
-chr9	130820000	130905000	GENEG
-chr9	130940000	130942000	GENEH
-BED
-"$build/weighted_ld_prepare" --bim locus.bim --ld locus.ld.gz --genes genes.bed --chromosome 9 \
-  --output-dir set 2>/dev/null
-(cd set && "$build/weighted_ld")
+bash "$root/doc/locus_set.sh" "$build" .
 "$build/weighted_ld_plot" set -o locus.png --chromosome-name 9 --label-top 5 --dpi 110
 
 /usr/bin/python3 "$root/bench/picture_data.py" nodes nodes.tsv
-"$build/weighted_ld_plot" --chromosome nodes.tsv -o chromosome_overview.png --chromosome-name 9 --dpi 110
+"$build/weighted_ld_plot" --chromosome nodes.tsv -o chromosome_overview.png --chromosome-name 9 --ld-cutoff 0.2 \
+  --dpi 110
 
 for picture in locus.png chromosome_overview.png; do
   /usr/bin/python3 -c 'import sys

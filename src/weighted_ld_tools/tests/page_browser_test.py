@@ -13,6 +13,7 @@ as set_fixtures computes them, not from the page's code. Skipped, with the
 Debian packages named, where chromium, chromium-driver or python3-selenium
 is missing."""
 
+import importlib
 import json
 import os
 import re
@@ -30,7 +31,7 @@ def missing_packages():
     missing = [package for path, package in ((CHROMIUM, "chromium"), (CHROMEDRIVER, "chromium-driver"))
                if not os.access(path, os.X_OK)]
     try:
-        import selenium  # noqa: F401
+        importlib.import_module("selenium")
     except ImportError:
         missing.append("python3-selenium")
     return missing

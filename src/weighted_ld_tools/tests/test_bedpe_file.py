@@ -117,13 +117,11 @@ class BedpeTrack(temporary_folder):
                     with open(self.path(name)) as kept:
                         self.assertEqual(kept.read(), "earlier " + name)
 
-    def test_a_chromosome_name_only_for_a_track(self):
-        write_set(self.folder)
-        status, _, stderr = run_command("weighted_ld_export", self.folder, "-o", self.path("g.graphml"),
-                                        "--chromosome-name", "9")
+    def test_no_ld_cutoff_in_a_track(self):
+        status, _, stderr = self.export("--chromosome-name", "9", "--ld-cutoff", "0.2")
         self.assertEqual(status, 1)
-        self.assertEqual(stderr, "weighted_ld_export: --chromosome-name names the chromosome of a .bedpe.gz track; "
-                                 ".graphml holds none (see --help)\n")
+        self.assertEqual(stderr, "weighted_ld_export: --ld-cutoff is written into a graph file; a .bedpe.gz track "
+                                 "does not hold it (see --help)\n")
 
 
 class MissingPysam(temporary_folder):

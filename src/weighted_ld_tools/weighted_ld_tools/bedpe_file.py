@@ -25,9 +25,8 @@ import heapq
 import itertools
 import os
 
-from .errors import tool_error
+from .errors import quoted, tool_error
 from .pairs import left_first, millionths
-from .records import quoted
 from .set_folder import network_reader, set_folders
 
 COLUMNS = ("chrom1", "start1", "end1", "chrom2", "start2", "end2", "name", "score", "strand1", "strand2",
