@@ -200,8 +200,8 @@ void print_summary(const prepared_counts& counts, const prepare_options& options
 
 void print_renamed_summary(const renamed_counts& counts) {
   std::fprintf(stderr,
-               "weighted_ld_prepare: variants: %lld on %d chromosomes; renamed: %lld with ID '.', %lld listed more "
-               "than once on their chromosome; names that weighted_ld's files will hold as an alias: %lld\n",
+               "weighted_ld_prepare: variants: %lld; chromosomes: %d; renamed: %lld with ID '.', %lld listed more "
+               "than once on their chromosome; names held as an alias in weighted_ld's files: %lld\n",
                counts.variants, counts.chromosomes, counts.missing_ids, counts.repeated, counts.to_alias);
 }
 

@@ -36,11 +36,12 @@ private:
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
-// The line with its field number field (from 0) replaced by name; fields
-// are parted as the record reader parts them, and a CR before the line end
-// is not part of the last field.
+// The line (with its line end) with its field number field (from 0)
+// replaced by name; fields are parted as the record reader parts them, and
+// the LF or CR LF that ends the line is not part of the last field.
 void write_renamed_line(block_writer& out, std::string_view line, int field, std::string_view name) {
   std::size_t end = line.size();
+  if (end > 0 && line[end - 1] == '\n') --end;
   if (end > 0 && line[end - 1] == '\r') --end;
   std::size_t position = 0;
   for (int number = 0;; ++number) {
