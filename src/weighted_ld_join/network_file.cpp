@@ -182,7 +182,7 @@ network_file::network_file(const std::string& path) : path_(path), buffer_(256 *
     std::copy(temporary_path_.begin(), temporary_path_.end(), removed_on_signal);
     removed_on_signal[temporary_path_.size()] = '\0';
   }
-  if (!catch_terminating_signals(remove_temporary_file, "weighted_ld_join: interrupted by ", "; no file written")) {
+  if (!catch_terminating_signals(remove_temporary_file, "weighted_ld_join: interrupted by ", "; no file written\n")) {
     fail("cannot guard against an interruption", errno);
   }
 }
