@@ -187,11 +187,11 @@ void print_summary(const prepared_counts& counts, const prepare_options& options
                pairs.value_column.c_str(), pairs.negative, counts.snps, counts.snps_in_genes, counts.genes,
                counts.annotation.other_chromosome, counts.annotation.not_gene);
   if (!options.gene_types.empty()) std::fprintf(stderr, ", %lld of other gene types", counts.annotation.other_type);
-  if (options.split) std::fprintf(stderr, "; parts: %d", counts.parts);
   if (counts.renamed + counts.aliased > 0) {
     std::fprintf(stderr, "; SNPs renamed (ID '.' or listed more than once): %d, aliased in weighted_ld's files: %d",
                  counts.renamed, counts.aliased);
   }
+  if (options.split) std::fprintf(stderr, "; parts: %d", counts.parts);
   for (const std::string& path : counts.removed) {
     std::fprintf(stderr, "; removed the earlier %s, made from the replaced inputs", path.c_str());
   }
