@@ -202,7 +202,7 @@ void network_file::fail(const char* what, int error) const {
 
 void network_file::write_in_blocks(std::string_view text) {
   while (!text.empty()) {
-    if (used_ == buffer_.size()) flush();
+    if (used_ == buffer_.size()) flush(false);
     const std::size_t taken = std::min(text.size(), buffer_.size() - used_);
     std::memcpy(buffer_.data() + used_, text.data(), taken);
     used_ += taken;
@@ -210,10 +210,10 @@ void network_file::write_in_blocks(std::string_view text) {
   }
 }
 
-void network_file::flush() {
+void network_file::flush(bool last) {
   std::string_view bytes(buffer_.data(), used_);
   if (encoder_) {
-    bytes = encoder_->encode(buffer_.data(), used_, false);
+    bytes = encoder_->encode(buffer_.data(), used_, last);
     if (!encoder_->error.empty()) {
       throw conversion_error(exit_io_failure, located_message(path_.c_str(), 0, encoder_->error));
     }
@@ -223,15 +223,7 @@ void network_file::flush() {
 }
 
 void network_file::commit() {
-  std::string_view bytes(buffer_.data(), used_);
-  if (encoder_) {
-    bytes = encoder_->encode(buffer_.data(), used_, true);
-    if (!encoder_->error.empty()) {
-      throw conversion_error(exit_io_failure, located_message(path_.c_str(), 0, encoder_->error));
-    }
-  }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail("cannot write", errno);
-  used_ = 0;
+  flush(true);
   std::FILE* file = file_;
   file_ = nullptr;
   if (std::fflush(file) != 0 || std::ferror(file) != 0) {

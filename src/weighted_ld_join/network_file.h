@@ -41,7 +41,9 @@ public:
   void commit();
 
 private:
-  void flush();
+  // Hands the buffer to the file, through the encoder; with last, ends the
+  // compressed stream.
+  void flush(bool last);
   void write_in_blocks(std::string_view text);
   [[noreturn]] void fail(const char* what, int error) const;
 
