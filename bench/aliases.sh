@@ -72,7 +72,7 @@ prepare_command() { # program set [RUNNER]
 for set in short long; do
   eval "$(prepare_command "$prepare" $set)"
   (cd "$work/$set/parts/part-0001" && "$build/weighted_ld")
-  cp -r "$work/$set/parts" "$work/$set/joined_parts"
+  rm -rf "$work/$set/joined_parts" && cp -rp "$work/$set/parts" "$work/$set/joined_parts"
 done
 eval "$(prepare_command "$old_prepare" short)"
 for file in chr9_raw_processed.txt chr9_LD_unweighted.txt chr9_gene_processed.txt; do

@@ -47,6 +47,20 @@ void check_times(const std::string& folder) {
   }
 }
 
+// Whether line is "SOURCE TARGET VALUE", as weighted_ld writes the line of
+// a pair: single blanks between, and a value of one word; value is set to
+// it.
+bool is_line_of(std::string_view line, std::string_view source, std::string_view target, std::string_view& value) {
+  const std::size_t value_start = source.size() + target.size() + 2;
+  if (line.size() <= value_start || line.compare(0, source.size(), source) != 0 || line[source.size()] != ' ' ||
+      line.compare(source.size() + 1, target.size(), target) != 0 || line[value_start - 1] != ' ') {
+    return false;
+  }
+  value = line.substr(value_start);
+  std::string_view rest = value;
+  return next_word(rest).size() == value.size();
+}
+
 std::string quoted_words(std::string_view a, std::string_view b) {
   const std::string words = std::string(a) + " " + std::string(b);
   return quoted(words.data(), words.size());
@@ -65,7 +79,7 @@ std::vector<std::string> set_files(const std::string& folder) {
 
 void join_part(const std::string& folder, network_file& network) {
   check_times(folder);
-  const snp_names names = snp_names::read(folder);
+  const snp_names names(folder);
   text_file pairs_file(in_folder(folder, ld_pair_file_name));
   text_file output_file(in_folder(folder, weighted_ld_file_name));
   line_reader pairs(pairs_file, pairs_file.name());
@@ -87,9 +101,8 @@ void join_part(const std::string& folder, network_file& network) {
                             " holds pairs: weighted_ld empties its output when it fails" + rerun);
       }
       read_any = true;
-      std::string_view rest = line;
-      const std::string_view first = next_word(rest), second = next_word(rest), weighted = next_word(rest);
-      if (first != source || second != target || weighted.empty() || !next_word(rest).empty()) {
+      std::string_view weighted;
+      if (!is_line_of(line, source, target, weighted)) {
         output.fail(quoted(line.data(), line.size()) + " is not weighted_ld's line " +
                     quoted_words(source, target) + " for the pair at " + ld_pair_file_name + ":" +
                     std::to_string(pairs.line_number()) + ": the output is from other inputs" + rerun);
@@ -97,9 +110,9 @@ void join_part(const std::string& folder, network_file& network) {
       if (names.empty()) {
         network.write(line);
       } else {
-        network.write(names.study_name(first));
+        network.write(names.study_name(source));
         network.write(" ");
-        network.write(names.study_name(second));
+        network.write(names.study_name(target));
         network.write(" ");
         network.write(weighted);
       }

@@ -1,6 +1,7 @@
 #include "snp_names.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -35,23 +36,38 @@ void check_no_alias(const std::string& folder, const std::string& table_path) {
 
 } // namespace
 
+// Every byte above the blank is a word byte; of those at or below it, a line
+// (without its line end, and without NUL or CR, which line_reader refuses)
+// holds the blanks and the other control bytes, which are word bytes too.
+// The word's end is looked for eight bytes at a time: a byte at or below
+// the blank sets its top bit in low (a borrow runs only to higher bytes,
+// so the lowest bit set is a true one; the machine is little-endian, as
+// record_reader.h requires).
 std::string_view next_word(std::string_view& text) {
-  std::size_t start = 0;
-  while (start < text.size() && is_blank(text[start])) ++start;
-  std::size_t end = start;
-  while (end < text.size() && !is_blank(text[end])) ++end;
-  const std::string_view word = text.substr(start, end - start);
-  text.remove_prefix(end);
-  return word;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && is_blank(*p)) ++p;
+  const char* const start = p;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const std::uint64_t low = (word - 0x2121212121212121u) & ~word & 0x8080808080808080u;
+    if (low != 0) {
+      p += __builtin_ctzll(low) >> 3;
+      break;
+    }
+  }
+  while (p < end && (static_cast<unsigned char>(*p) > ' ' || !is_blank(*p))) ++p;
+  text.remove_prefix(static_cast<std::size_t>(p - text.data()));
+  return {start, static_cast<std::size_t>(p - start)};
 }
 
-snp_names snp_names::read(const std::string& folder) {
-  snp_names names;
+snp_names::snp_names(const std::string& folder) {
   const std::string path = (fs::path(folder) / snp_names_file_name).string();
   std::error_code error;
   if (!fs::exists(path, error)) {
     check_no_alias(folder, path);
-    return names;
+    return;
   }
   text_file table(path);
   line_reader lines(table, table.name());
@@ -61,23 +77,18 @@ snp_names snp_names::read(const std::string& folder) {
     if (alias.empty()) continue;
     if (name.empty() || !next_word(line).empty()) lines.fail("expected an alias and a name, parted by a tab");
     if (!looks_like_alias(alias)) lines.fail("not an alias: " + quoted(alias.data(), alias.size()));
-    names.aliases_.emplace_back(alias, name);
+    aliases_.emplace_back(alias, name);
   }
-  std::sort(names.aliases_.begin(), names.aliases_.end());
-  for (std::size_t i = 1; i < names.aliases_.size(); ++i) {
-    const std::string& alias = names.aliases_[i].first;
-    if (alias == names.aliases_[i - 1].first) {
-      throw conversion_error(exit_bad_input,
-                             located_message(path.c_str(), 0, "lists the alias " +
-                                                                  quoted(alias.data(), alias.size()) + " twice"));
-    }
+  for (const auto& [alias, name] : aliases_) {
+    if (by_alias_.emplace(alias, name).second) continue;
+    throw conversion_error(exit_bad_input, located_message(path.c_str(), 0, "lists the alias " +
+                                                                                quoted(alias.data(), alias.size()) +
+                                                                                " twice"));
   }
-  return names;
 }
 
 std::string_view snp_names::study_name(std::string_view name) const {
   if (!looks_like_alias(name)) return name;
-  const auto found = std::lower_bound(aliases_.begin(), aliases_.end(), name,
-                                      [](const auto& entry, std::string_view key) { return entry.first < key; });
-  return found != aliases_.end() && found->first == name ? std::string_view(found->second) : name;
+  const auto found = by_alias_.find(name);
+  return found != by_alias_.end() ? found->second : name;
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,9 @@ public:
   // before aliases were) has no alias, unless its SNP list holds a name
   // that starts like one, with '@': then the table is missing, which is an
   // error. Throws a conversion_error that names the file.
-  static snp_names read(const std::string& folder);
+  explicit snp_names(const std::string& folder);
+  snp_names(const snp_names&) = delete; // by_alias_ points into aliases_
+  snp_names& operator=(const snp_names&) = delete;
 
   bool empty() const { return aliases_.empty(); }
   // The study name that a name of weighted_ld's files stands for: the
@@ -22,7 +25,8 @@ public:
   std::string_view study_name(std::string_view name) const;
 
 private:
-  std::vector<std::pair<std::string, std::string>> aliases_; // sorted by alias
+  std::vector<std::pair<std::string, std::string>> aliases_;               // as the table lists them
+  std::unordered_map<std::string_view, std::string_view> by_alias_; // into aliases_
 };
 
 // The next word of text, which it then starts after, or "" when none is
