@@ -19,7 +19,6 @@ namespace {
 
 enum class column_role { other, chromosome_a, position_a, snp_a, chromosome_b, position_b, snp_b, value };
 
-
 // PLINK writes an undefined r² as "nan" and an overflow as "inf".
 bool is_not_finite(std::string_view text) {
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);

@@ -88,6 +88,8 @@ TEST_F(OutputsProgramTest, ANodeTableThatNamesAnInputOrAnOutputIsRefused) {
        "out/chr9_raw_processed.txt: --node-table names the SNP list of the set written into out"},
       {"the set's gene list, by another path", "mkdir sub", "--node-table sub/../chr9_gene_processed.txt",
        "sub/../chr9_gene_processed.txt: --node-table names the gene list of the set written into ."},
+      {"the set's alias table", "", "--node-table chr9_snp_names.txt",
+       "chr9_snp_names.txt: --node-table names the alias table of the set written into ."},
       {"weighted_ld's output", "", "--node-table ./chr9_LD_processed.txt",
        "./chr9_LD_processed.txt: --node-table names weighted_ld's output beside the set written into ."},
       {"a part of --split", "", "--split --output-dir parts --node-table parts/part-0001/nodes.tsv",
