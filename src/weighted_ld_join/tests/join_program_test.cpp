@@ -130,6 +130,7 @@ TEST_F(JoinProgramTest, ASetWithoutAnAliasTable) {
 
 TEST_F(JoinProgramTest, AnIncompletePartIsOneLineAndNoFile) {
   write_parts(4500);
+  ASSERT_EQ(run_in(dir.path(), "cp -rp parts pristine").status, 0);
   const std::string converted = read_file(dir / "parts/part-0002/chr9_LD_processed.txt");
   struct {
     const char* name;
@@ -201,9 +202,8 @@ TEST_F(JoinProgramTest, AnIncompletePartIsOneLineAndNoFile) {
     EXPECT_EQ(result.errors.substr(0, 18 + c.error.size()), "weighted_ld_join: " + c.error) << c.name;
     EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << c.name;
     expect_nothing_written("network.txt");
-    // Back to the parts as written, converted.
-    fs::remove_all(dir / "parts");
-    write_parts(4500);
+    // Back to the parts as written and converted, their times kept.
+    ASSERT_EQ(run_in(dir.path(), "rm -rf parts && cp -rp pristine parts").status, 0);
   }
 }
 
