@@ -15,6 +15,7 @@
 #include "gzip_text.h"
 #include "input_file.h"
 #include "ld_table.h"
+#include "prepare_test_support.h"
 #include "node_table.h"
 #include "test_support.h"
 #include "text_source.h"
@@ -28,14 +29,6 @@ struct copy_result {
 
 struct ld_result : copy_result {
   ld_pair_counts counts;
-};
-
-// Writes the kept pairs as the LD pair list does.
-struct pair_text : kept_pair_sink {
-  std::string text;
-  void add(const kept_pair& pair) override {
-    text.append(pair.name_a).append(" ").append(pair.name_b).append(" ").append(pair.value).append("\n");
-  }
 };
 
 // The .bim of the LD tests: chromosome 9 holds a, b, c, rs1 to rs3, rs5,

@@ -7,6 +7,7 @@
 
 #include "bim_table.h"
 #include "ld_table.h"
+#include "prepare_test_support.h"
 #include "test_support.h"
 #include "text_source.h"
 
@@ -77,12 +78,7 @@ namespace {
 
 // The pairs as weighted_ld_prepare writes them, from the table, or the error.
 std::string pairs_of(const std::string& bim_text, const std::string& ld_text) {
-  struct pair_text : kept_pair_sink {
-    std::string text;
-    void add(const kept_pair& pair) override {
-      text.append(pair.name_a).append(" ").append(pair.name_b).append(" ").append(pair.value).append("\n");
-    }
-  } sink;
+  pair_text sink;
   text_source bim_source(bim_text);
   const bim_table bim = read_bim(bim_source, "x.bim", "9");
   text_source ld_source(ld_text);
