@@ -75,9 +75,9 @@ TEST_F(AliasesProgramTest, WritesStudyNamesAndAliasesThatWeightedLdConverts) {
                 .status,
             0);
   EXPECT_EQ(read_file(dir / "nodes.tsv"),
-            "snp\tposition\tweight\tgenes\tdegree\tvalue_sum\nrs1\t100\t0.4\t.\t1\t0.500000\n" + indel +
-                "\t200\t0.8\tG1\t2\t0.750000\n9:300:T:C\t300\t0.8\tG1\t2\t0.375000\n9:350:T:C\t350\t0.4\t.\t1\t"
-                "1.000000\nrs5~1\t400\t0.4\t.\t1\t0.125000\nrs5~2\t500\t0.4\t.\t1\t1.000000\n");
+            "snp\tposition\tweight\tgenes\tdegree\tvalue_sum\tgene_keys\nrs1\t100\t0.4\t.\t1\t0.500000\t.\n" + indel +
+                "\t200\t0.8\tG1\t2\t0.750000\tG1\n9:300:T:C\t300\t0.8\tG1\t2\t0.375000\tG1\n9:350:T:C\t350\t0.4\t.\t1\t"
+                "1.000000\t.\nrs5~1\t400\t0.4\t.\t1\t0.125000\t.\nrs5~2\t500\t0.4\t.\t1\t1.000000\t.\n");
   // A set without an alias has an empty alias table.
   write_file(dir / "plain.ld", table_header + "9 100 rs1 9 300 . 0.5\n");
   ASSERT_EQ(prepare("--bim study.bim --ld plain.ld --genes genes.bed --chromosome 9 --output-dir set3").status, 0);
