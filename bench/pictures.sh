@@ -62,12 +62,12 @@ for format in png svg pdf; do
   row part "weighted_ld_plot .$format" "$data/part.$format" \
     "$build/weighted_ld_plot" "$data/part" -o "$data/part.$format" --chromosome-name 9 --label-top 5
 done
-row part "weighted_ld_plot .html" "$data/part.html" \
-  "$build/weighted_ld_plot" "$data/part" -o "$data/part.html" --chromosome-name 9
 for format in graphml gexf; do
   row part "weighted_ld_export .$format" "$data/part.$format" \
     "$build/weighted_ld_export" "$data/part" -o "$data/part.$format"
 done
+row part "weighted_ld_plot .html" "$data/part.html" \
+  "$build/weighted_ld_plot" "$data/part" -o "$data/part.html" --chromosome-name 9
 row part "weighted_ld_export .bedpe.gz" "$data/part.bedpe.gz" \
   "$build/weighted_ld_export" "$data/part" -o "$data/part.bedpe.gz" --chromosome-name chr9
 for format in png svg pdf; do

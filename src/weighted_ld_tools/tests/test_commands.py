@@ -85,6 +85,8 @@ class Commands(temporary_folder):
              r"\(see --help\)"),
             ("weighted_ld_plot", [self.folder, "-o", "out.html", "--label-top", "3"],
              r"--label-top and --dpi are for pictures \(\.png, \.svg, \.pdf\), not a page \(\.html\) \(see --help\)"),
+            ("weighted_ld_plot", [self.folder, "-o", "out.html", "--dpi", "300"],
+             r"--label-top and --dpi are for pictures \(\.png, \.svg, \.pdf\), not a page \(\.html\) \(see --help\)"),
             ("weighted_ld_plot", ["--chromosome", "n.tsv", "-o", "out.html"],
              r"a page \(\.html\) shows a set folder, not --chromosome \(see --help\)"),
             ("weighted_ld_export", [self.folder, "-o", "out.xml"],

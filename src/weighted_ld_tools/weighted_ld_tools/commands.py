@@ -114,7 +114,8 @@ to their places on the genome by map lines); the wheel zooms, a drag pans;
 pointing at a SNP shows its name, position, genes, degree and weight, and
 clicking it highlights its partners and lists their values; a slider hides
 the pairs below an LD value. A page holds at most 100,000 pairs, the
-strongest, and says so when it leaves pairs out.
+strongest, and says so when it leaves pairs out. Of the options, a page
+takes --chromosome-name and --min-value.
 
 options:
   -o, --output FILE       the picture to write, or the page (FILE.html)
@@ -123,11 +124,10 @@ options:
   --min-value X           draw only the pairs whose LD value is X or more
   --label-top N           name the N SNPs with the most LD partners among
                           the pairs drawn (after --min-value), each with
-                          that count in brackets (not in a page)
+                          that count in brackets
   --dpi N                 the resolution in dots per inch (default 150):
                           of a PNG, and of the overview's points in an SVG
-                          or PDF; the picture is 12 inches wide (not in a
-                          page)
+                          or PDF; the picture is 12 inches wide
   --chromosome NODES      draw the overview of a chromosome from its node
                           table (tab-separated, with the columns snp,
                           position, genes and degree) instead of a set
@@ -159,7 +159,7 @@ def page_job(parser, options, path):
     from .set_folder import read_network
     if options.chromosome:
         parser.error("a page (.html) shows a set folder, not --chromosome")
-    if options.label_top or options.dpi is not None:
+    if options.label_top or options.dpi != parser.get_default("dpi"):
         parser.error("--label-top and --dpi are for pictures (.png, .svg, .pdf), not a page (.html)")
     network = read_network(options.folder)
     if not network.names:
@@ -173,7 +173,7 @@ def plot_main(version, arguments=None):
     parser.add_argument("--chromosome", metavar="NODES", help=argparse.SUPPRESS)
     parser.add_argument("--min-value", metavar="X", type=finite_number, help=argparse.SUPPRESS)
     parser.add_argument("--label-top", metavar="N", type=int, default=0, help=argparse.SUPPRESS)
-    parser.add_argument("--dpi", metavar="N", type=int, help=argparse.SUPPRESS)
+    parser.add_argument("--dpi", metavar="N", type=int, default=150, help=argparse.SUPPRESS)
     common_options(parser, version)
 
     def job():
@@ -186,18 +186,17 @@ def plot_main(version, arguments=None):
             parser.error("--ld-cutoff names the cut-off of a node table's degree: it goes with --chromosome")
         if options.label_top < 0:
             parser.error("--label-top takes a count of 0 or more")
-        if options.dpi is not None and not 10 <= options.dpi <= 1200:
+        if not 10 <= options.dpi <= 1200:
             parser.error("--dpi takes a resolution of 10 to 1200")
         path = picture_path(parser, options.output)
         if path.lower().endswith(".html"):
             page_job(parser, options, path)
             return
-        dpi = 150 if options.dpi is None else options.dpi
         require("matplotlib")
         if options.chromosome:
             from .chromosome_picture import draw_chromosome
             from .node_table import read_node_table
-            draw_chromosome(read_node_table(options.chromosome), path, options.chromosome_name, dpi,
+            draw_chromosome(read_node_table(options.chromosome), path, options.chromosome_name, options.dpi,
                             options.ld_cutoff)
             return
         from .locus_picture import draw_locus
@@ -205,7 +204,7 @@ def plot_main(version, arguments=None):
         network = read_network(options.folder)
         if not network.names:
             raise tool_error(options.folder, "holds no SNP: nothing to draw")
-        draw_locus(network, path, options.chromosome_name, options.min_value, options.label_top, dpi)
+        draw_locus(network, path, options.chromosome_name, options.min_value, options.label_top, options.dpi)
 
     return run(parser.prog, job)
 
