@@ -84,9 +84,9 @@ class Commands(temporary_folder):
              r"the picture's name must end in \.png, \.svg or \.pdf \(or \.html, for a page\): out\.jpg "
              r"\(see --help\)"),
             ("weighted_ld_plot", [self.folder, "-o", "out.html", "--label-top", "3"],
-             r"--label-top and --dpi are for pictures \(\.png, \.svg, \.pdf\), not a page \(\.html\) \(see --help\)"),
-            ("weighted_ld_plot", [self.folder, "-o", "out.html", "--dpi", "300"],
-             r"--label-top and --dpi are for pictures \(\.png, \.svg, \.pdf\), not a page \(\.html\) \(see --help\)"),
+             r"--label-top: for pictures \(\.png, \.svg, \.pdf\), not a page \(\.html\) \(see --help\)"),
+            ("weighted_ld_plot", [self.folder, "-o", "out.html", "--dpi", "300", "--label-top", "3"],
+             r"--dpi, --label-top: for pictures \(\.png, \.svg, \.pdf\), not a page \(\.html\) \(see --help\)"),
             ("weighted_ld_plot", ["--chromosome", "n.tsv", "-o", "out.html"],
              r"a page \(\.html\) shows a set folder, not --chromosome \(see --help\)"),
             ("weighted_ld_export", [self.folder, "-o", "out.xml"],

@@ -159,8 +159,12 @@ def page_job(parser, options, path):
     from .set_folder import read_network
     if options.chromosome:
         parser.error("a page (.html) shows a set folder, not --chromosome")
-    if options.label_top or options.dpi != parser.get_default("dpi"):
-        parser.error("--label-top and --dpi are for pictures (.png, .svg, .pdf), not a page (.html)")
+    # Every option but these draws a picture: one given is refused.
+    drawing = [name for name, value in sorted(vars(options).items()) if value != parser.get_default(name)
+               and name not in ("folder", "output", "chromosome_name", "min_value")]
+    if drawing:
+        parser.error("%s: for pictures (.png, .svg, .pdf), not a page (.html)" %
+                     ", ".join("--" + name.replace("_", "-") for name in drawing))
     network = read_network(options.folder)
     if not network.names:
         raise tool_error(options.folder, "holds no SNP: nothing to draw")
