@@ -169,6 +169,19 @@ class Heatmap(temporary_folder):
                 cell = (WIDTH - LEFT - RIGHT) * 100 / (right - left)
                 self.assertAlmostEqual(opaque.sum() / (5 * cell * cell / 2), 1, delta=0.03)
 
+    def test_sets_without_pairs_or_with_one_position(self):
+        # No pair: an empty triangle; one SNP, or two at one position.
+        for snps, pairs, cells_drawn in (([("s1", 1000), ("s2", 2000)], [], False),
+                                         ([("s1", 1000)], [("s1", "s1", "0.5")], False),
+                                         ([("s1", 1000), ("s2", 1000)], [("s1", "s2", "0.5")], True)):
+            for style in ("heatmap", "both"):
+                with self.subTest(snps=snps, pairs=pairs, style=style):
+                    from weighted_ld_tools.locus_picture import draw_locus
+                    write_set(self.folder, snps=snps, pairs=pairs)
+                    draw_locus(read_network(self.folder), self.path("locus.svg"), style=style, reference_names=["s1"])
+                    cells = dict(svg_images(self.path("locus.svg")))["ld-cells"]
+                    self.assertEqual((cells[:, :, 3] > 0).any(), cells_drawn)
+
     def test_raster_cells_and_runs_of_ranks(self):
         import numpy as np
         from weighted_ld_tools.ld_heatmap import triangle_raster
@@ -207,19 +220,18 @@ class References(temporary_folder):
         write_set(self.folder)
         network = read_network(self.folder)
         for style in ("arcs", "heatmap", "both"):
-            for names, title in ((["s3"], "LD value with\nthe reference"),
-                                 (["s3", "s6"], "LD value with the\nreference each SNP\nis highest with\n(the row it is in)")):
+            for names, title in ((["s3"], "LD value with"), (["s3", "s6"], "highest LD value")):
                 with self.subTest(style, names=names):
                     draw_locus(network, self.path("locus.svg"), style=style, reference_names=names)
                     root = ElementTree.parse(self.path("locus.svg")).getroot()
                     texts = [t.text for t in root.iter(SVG + "text")]
                     for name in names:
                         self.assertIn("  " + name, texts)
-                    self.assertIn(title.split("\n")[0], texts)
+                    self.assertIn(title, texts)
                     self.assertIn("0.8 or more", texts)
                     # s3 is a reference; with s6 too, only s1 has a value
                     # with neither (its pairs are with s2 and s5).
-                    expected = "no LD value with a reference (%d SNPs)" % (3 if names == ["s3"] else 1)
+                    expected = "no LD value with a reference (%s)" % ("3 SNPs" if names == ["s3"] else "1 SNP")
                     self.assertIn(expected, texts)
 
     def test_an_unknown_reference(self):

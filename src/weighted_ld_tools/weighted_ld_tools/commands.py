@@ -105,8 +105,9 @@ options:
                           5000; 0 draws every pair); the picture says
                           how many pairs have no arc
   --dpi N                 the resolution in dots per inch (default 150):
-                          of a PNG, and of the overview's points in an SVG
-                          or PDF; the picture is 12 inches wide
+                          of a PNG, and of the heatmap's cells and the
+                          overview's points in an SVG or PDF; the picture
+                          is 12 inches wide
   --chromosome NODES      draw the overview of a chromosome from its node
                           table (tab-separated, with the columns snp,
                           position, genes and degree) instead of a set

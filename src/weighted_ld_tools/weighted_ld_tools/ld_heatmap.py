@@ -25,17 +25,18 @@ from matplotlib.collections import LineCollection
 HEATMAP_COLOURS = "magma_r"  # perceptual; light for weak LD, dark for strong
 MOST_PIXELS_ACROSS = 3000  # the raster's widest; at a higher resolution, pixels are enlarged
 MAP_HEIGHT = 0.55  # inches, the panel of the map lines
-LEAST_HEIGHT = 0.6  # inches, the triangle's panel at its shallowest
+LEAST_HEIGHT = 1.2  # inches, the triangle's panel at its shallowest
 
 
 def rank_limits(x, low, high):
     """The triangle axes' x limits in ranks, so that the first SNP's cell
     starts under its position on the gene axis (low..high Mb) and the last
-    one's ends under its position: the two axes line up at both ends."""
+    one's ends under its position: the two axes line up at both ends (SNPs
+    all at one position take half the width, centred under it)."""
     n = len(x)
     first, last = (float(x.min()) - low) / (high - low), (float(x.max()) - low) / (high - low)
     ranks_per_width = n / max(last - first, 0.5)
-    left = -0.5 - first * ranks_per_width
+    left = (n - 1) / 2 - (first + last) / 2 * ranks_per_width
     return left, left + ranks_per_width
 
 
@@ -62,7 +63,8 @@ def block_values(i, j, ld, n, k):
     block = (i // k) * m + (j // k)
     order = np.lexsort((ld, block))
     block, ld = block[order], ld[order]
-    highest = np.append(block[1:] != block[:-1], True)  # the last, highest, of each block
+    highest = np.ones(len(block), dtype=bool)  # the last, highest, of each block
+    highest[:-1] = block[1:] != block[:-1]
     values = np.full(m * m, np.nan)
     values[block[highest]] = ld[highest]
     return values.reshape(m, m)

@@ -235,9 +235,11 @@ def locus_figure(panels):
         shared = axes.get("genes") or axes.get("arcs") if name not in ("map", "triangle") else None
         axes[name] = figure.add_axes(in_figure(LEFT, top - h, WIDTH - LEFT - RIGHT, h), sharex=shared)
         if name in ("arcs", "triangle"):
-            bar = min(h - 0.6, 3.6) if name == "arcs" else min(0.8 * h, 3.0)
-            axes[name + " colours"] = figure.add_axes(in_figure(WIDTH - RIGHT + 0.25, top - h + 0.3 if name == "arcs"
-                                                                else top - bar, 0.15, bar))
+            # The heatmap's bar hangs from the panel's top, below the legend
+            # of the reference track above.
+            bar = h - 0.6 if name == "arcs" else min(h - 0.45, 3.0)
+            bottom = top - h + 0.3 if name == "arcs" else top - 0.35 - bar
+            axes[name + " colours"] = figure.add_axes(in_figure(WIDTH - RIGHT + 0.25, bottom, 0.15, bar))
         top -= h + gap
     return figure, axes
 

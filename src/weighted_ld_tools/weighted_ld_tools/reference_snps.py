@@ -96,14 +96,15 @@ def draw_track(axes, x, references, names, best, value, label_font):
         axes.axhline(-row, color="0.85", linewidth=0.5, zorder=0)
     has_value = ~np.isnan(value) & (best >= 0)
     order = np.flatnonzero(has_value)[np.argsort(value[has_value], kind="stable")]  # strongest on top
-    height = -best[order] - 0.92 + 0.8 * np.clip(value[order], 0, 1)
-    axes.scatter(x[order], height, s=7, c=bin_colours(value[order]), linewidths=0, zorder=2, gid="reference-values",
+    height = -best[order] - 0.85 + 0.7 * np.clip(value[order], 0, 1)
+    axes.scatter(x[order], height, s=10, c=bin_colours(value[order]), linewidths=0, zorder=2, gid="reference-values",
                  clip_on=False)
     none = np.flatnonzero(best == -1)
     if len(none):
-        axes.scatter(x[none], np.full(len(none), -rows + 0.5), s=5, color=NO_VALUE_COLOUR, linewidths=0, zorder=2,
+        axes.scatter(x[none], np.full(len(none), -rows + 0.4), s=6, color=NO_VALUE_COLOUR, linewidths=0, zorder=2,
                      gid="no-reference-value")
-        axes.text(0.002, -rows + 0.97, "no LD value with a reference (%d SNPs)" % len(none), va="top", ha="left",
+        snps = "1 SNP" if len(none) == 1 else "{:,} SNPs".format(len(none))
+        axes.text(0.002, -rows + 0.97, "no LD value with a reference (%s)" % snps, va="top", ha="left",
                   transform=axes.get_yaxis_transform(), fontsize=label_font, color="0.35")
     for row, (snp, name) in enumerate(zip(references, names)):
         axes.scatter([x[snp]], [-row - 0.12], s=40, marker="D", color=REFERENCE_COLOUR, edgecolors="white",
@@ -126,7 +127,6 @@ def legend(axes, names):
     handles.append(Line2D([], [], marker="o", linestyle="", color=NO_VALUE_COLOUR, markersize=5, label="no value"))
     handles.append(Line2D([], [], marker="D", linestyle="", color=REFERENCE_COLOUR, markersize=5,
                           label="reference SNP"))
-    title = ("LD value with\nthe reference" if len(names) == 1 else
-             "LD value with the\nreference each SNP\nis highest with\n(the row it is in)")
+    title = "LD value with\nthe reference" if len(names) == 1 else "highest LD value\nwith a reference\n(in its row)"
     axes.legend(handles=handles, title=title, loc="upper left", bbox_to_anchor=(1.01, 1), fontsize=7,
                 title_fontsize=7, frameon=False, borderaxespad=0, alignment="left")
