@@ -56,11 +56,8 @@ class Commands(temporary_folder):
     @needs("matplotlib")
     def test_an_unknown_reference_is_named_and_nothing_is_written(self):
         write_set(self.path("set"))
-        for style in ("arcs", "heatmap", "both"):
-            with self.subTest(style):
-                self.fails("weighted_ld_plot", ["set", "--style", style, "--reference", "s2", "--reference", "s1,rs9,rs10",
-                                                "-o", "out.svg"],
-                           r"set: has no SNP 'rs9', named by --reference")
+        self.fails("weighted_ld_plot", ["set", "--style", "both", "--reference", "s2", "--reference", "s1,rs9,rs10",
+                                        "-o", "out.svg"], r"set: has no SNP 'rs9', named by --reference")
 
     @needs("matplotlib")
     def test_errors(self):

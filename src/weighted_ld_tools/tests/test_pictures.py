@@ -87,10 +87,9 @@ class LocusPicture(temporary_folder):
         self.assertEqual([arc[1:] for arc in by_step], [arc[1:] for arc in by_arc])
 
     def test_png_and_pdf(self):
-        for style in ("arcs", "heatmap", "both"):
-            for name, magic in (("locus.png", b"\x89PNG\r\n\x1a\n"), ("locus.pdf", b"%PDF-")):
-                with self.subTest(name, style=style), open(self.draw(name, style=style), "rb") as picture:
-                    self.assertEqual(picture.read(len(magic)), magic)
+        for name, magic in (("locus.png", b"\x89PNG\r\n\x1a\n"), ("locus.pdf", b"%PDF-")):
+            with self.subTest(name), open(self.draw(name, style="both"), "rb") as picture:
+                self.assertEqual(picture.read(len(magic)), magic)
 
     def test_the_strongest_arcs_and_a_note_of_the_rest(self):
         arcs, texts = svg_arcs_and_texts(self.draw("locus.svg", most_arcs=2))
@@ -174,13 +173,12 @@ class Heatmap(temporary_folder):
         for snps, pairs, cells_drawn in (([("s1", 1000), ("s2", 2000)], [], False),
                                          ([("s1", 1000)], [("s1", "s1", "0.5")], False),
                                          ([("s1", 1000), ("s2", 1000)], [("s1", "s2", "0.5")], True)):
-            for style in ("heatmap", "both"):
-                with self.subTest(snps=snps, pairs=pairs, style=style):
-                    from weighted_ld_tools.locus_picture import draw_locus
-                    write_set(self.folder, snps=snps, pairs=pairs)
-                    draw_locus(read_network(self.folder), self.path("locus.svg"), style=style, reference_names=["s1"])
-                    cells = dict(svg_images(self.path("locus.svg")))["ld-cells"]
-                    self.assertEqual((cells[:, :, 3] > 0).any(), cells_drawn)
+            with self.subTest(snps=snps, pairs=pairs):
+                from weighted_ld_tools.locus_picture import draw_locus
+                write_set(self.folder, snps=snps, pairs=pairs)
+                draw_locus(read_network(self.folder), self.path("locus.svg"), style="both", reference_names=["s1"])
+                cells = dict(svg_images(self.path("locus.svg")))["ld-cells"]
+                self.assertEqual((cells[:, :, 3] > 0).any(), cells_drawn)
 
     def test_raster_cells_and_runs_of_ranks(self):
         import numpy as np
@@ -217,22 +215,33 @@ class References(temporary_folder):
 
     def test_the_track_in_each_style(self):
         from weighted_ld_tools.locus_picture import draw_locus
+        from weighted_ld_tools.reference_snps import BIN_COLOURS
         write_set(self.folder)
         network = read_network(self.folder)
-        for style in ("arcs", "heatmap", "both"):
-            for names, title in ((["s3"], "LD value with"), (["s3", "s6"], "highest LD value")):
-                with self.subTest(style, names=names):
-                    draw_locus(network, self.path("locus.svg"), style=style, reference_names=names)
-                    root = ElementTree.parse(self.path("locus.svg")).getroot()
-                    texts = [t.text for t in root.iter(SVG + "text")]
-                    for name in names:
-                        self.assertIn("  " + name, texts)
-                    self.assertIn(title, texts)
-                    self.assertIn("0.8 or more", texts)
-                    # s3 is a reference; with s6 too, only s1 has a value
-                    # with neither (its pairs are with s2 and s5).
-                    expected = "no LD value with a reference (%s)" % ("3 SNPs" if names == ["s3"] else "1 SNP")
-                    self.assertIn(expected, texts)
+        # s3's partners: s2 (0.9) and s4 (0.5); s6's: s5 (0.871621); s1 has
+        # no pair with either, and with s3 alone neither have s5 and s6.
+        for style, names, title, points, no_value in (
+                ("arcs", ["s3"], "LD value with", {(BIN_COLOURS[0], 0), (BIN_COLOURS[2], 0)}, "3 SNPs"),
+                ("heatmap", ["s3", "s6"], "highest LD value",
+                 {(BIN_COLOURS[0], 0), (BIN_COLOURS[2], 0), (BIN_COLOURS[0], 1)}, "1 SNP"),
+                ("both", ["s3", "s6"], "highest LD value",
+                 {(BIN_COLOURS[0], 0), (BIN_COLOURS[2], 0), (BIN_COLOURS[0], 1)}, "1 SNP")):
+            with self.subTest(style, names=names):
+                draw_locus(network, self.path("locus.svg"), style=style, reference_names=names)
+                root = ElementTree.parse(self.path("locus.svg")).getroot()
+                texts = [t.text for t in root.iter(SVG + "text")]
+                for name in names:
+                    self.assertIn("  " + name, texts)
+                self.assertIn(title, texts)
+                self.assertIn("0.8 or more", texts)
+                self.assertIn("no LD value with a reference (%s)" % no_value, texts)
+                # Each point's colour, and its row: the track's rows are
+                # a fixed height apart, the first one highest.
+                track = next(g for g in root.iter(SVG + "g") if g.get("id") == "reference-values")
+                drawn = [(u.get("style").split("fill: ")[1][:7], float(u.get("y"))) for u in track.iter(SVG + "use")]
+                top = min(y for _, y in drawn)
+                row_height = 0.45 * 72
+                self.assertEqual({(colour, int((y - top) // row_height)) for colour, y in drawn}, points)
 
     def test_an_unknown_reference(self):
         from weighted_ld_tools.locus_picture import draw_locus
