@@ -61,12 +61,12 @@ measure() { # output command...
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 echo "medians of $runs runs, wall and CPU seconds; peak RSS is the largest of the runs"
-printf '%-11s %-44s %7s %7s %11s %10s\n' data command wall cpu "peak RSS" written
+printf '%-11s %-48s %7s %7s %11s %10s\n' data command wall cpu "peak RSS" written
 row() { # data label output command...
   local what=$1 label=$2
   shift 2
   read -r wall cpu kib bytes < <(measure "$@")
-  printf '%-11s %-44s %7.2f %7.2f %7.0f MiB %7.1f MB\n' "$what" "$label" "$wall" "$cpu" \
+  printf '%-11s %-48s %7.2f %7.2f %7.0f MiB %7.1f MB\n' "$what" "$label" "$wall" "$cpu" \
     "$(awk -v k=$kib 'BEGIN {print k / 1024}')" "$(awk -v b=$bytes 'BEGIN {print b / 1e6}')"
 }
 for format in png svg pdf; do
