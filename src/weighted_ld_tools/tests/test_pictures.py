@@ -35,13 +35,17 @@ def svg_arcs_and_texts(path):
             [t.text for t in root.iter(SVG + "text")])
 
 
-@needs("matplotlib")
-class LocusPicture(temporary_folder):
+class drawn_set(temporary_folder):
     def draw(self, name, **options):
+        """The fixture's set drawn into name, with draw_locus's options."""
         from weighted_ld_tools.locus_picture import draw_locus
         write_set(self.folder)
         draw_locus(read_network(self.folder), self.path(name), **options)
         return self.path(name)
+
+
+@needs("matplotlib")
+class LocusPicture(drawn_set):
 
     def test_svg_has_an_arc_per_pair_and_names_as_text(self):
         arcs, texts = svg_arcs_and_texts(self.draw("locus.svg", chromosome_name="9"))
@@ -132,12 +136,7 @@ class LocusPicture(temporary_folder):
 
 
 @needs("matplotlib")
-class Heatmap(temporary_folder):
-    def draw(self, name, **options):
-        from weighted_ld_tools.locus_picture import draw_locus
-        write_set(self.folder)
-        draw_locus(read_network(self.folder), self.path(name), **options)
-        return self.path(name)
+class Heatmap(drawn_set):
 
     def test_cells_are_one_image_and_missing_pairs_are_empty(self):
         import numpy as np
@@ -199,7 +198,7 @@ class Heatmap(temporary_folder):
 
 
 @needs("matplotlib")
-class References(temporary_folder):
+class References(drawn_set):
     def test_each_snp_takes_its_highest_reference(self):
         import numpy as np
         from weighted_ld_tools.reference_snps import best_reference, bin_colours, BIN_COLOURS, NO_VALUE_COLOUR
@@ -214,10 +213,7 @@ class References(temporary_folder):
                                             BIN_COLOURS[3], BIN_COLOURS[4], BIN_COLOURS[4], NO_VALUE_COLOUR])
 
     def test_the_track_in_each_style(self):
-        from weighted_ld_tools.locus_picture import draw_locus
         from weighted_ld_tools.reference_snps import BIN_COLOURS
-        write_set(self.folder)
-        network = read_network(self.folder)
         # s3's partners: s2 (0.9) and s4 (0.5); s6's: s5 (0.871621); s1 has
         # no pair with either, and with s3 alone neither have s5 and s6.
         for style, names, title, points, no_value in (
@@ -227,8 +223,7 @@ class References(temporary_folder):
                 ("both", ["s3", "s6"], "highest LD value",
                  {(BIN_COLOURS[0], 0), (BIN_COLOURS[2], 0), (BIN_COLOURS[0], 1)}, "1 SNP")):
             with self.subTest(style, names=names):
-                draw_locus(network, self.path("locus.svg"), style=style, reference_names=names)
-                root = ElementTree.parse(self.path("locus.svg")).getroot()
+                root = ElementTree.parse(self.draw("locus.svg", style=style, reference_names=names)).getroot()
                 texts = [t.text for t in root.iter(SVG + "text")]
                 for name in names:
                     self.assertIn("  " + name, texts)
@@ -244,10 +239,8 @@ class References(temporary_folder):
                 self.assertEqual({(colour, int((y - top) // row_height)) for colour, y in drawn}, points)
 
     def test_an_unknown_reference(self):
-        from weighted_ld_tools.locus_picture import draw_locus
-        write_set(self.folder)
         with self.assertRaisesRegex(tool_error, r"\Aset: has no SNP 'rs9', named by --reference\Z"):
-            draw_locus(read_network(self.folder), self.path("locus.png"), reference_names=["s1", "rs9"], folder="set")
+            self.draw("locus.png", reference_names=["s1", "rs9"], folder="set")
 
 
 @needs("matplotlib")
