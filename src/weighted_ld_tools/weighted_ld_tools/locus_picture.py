@@ -36,7 +36,6 @@ ARC_CODES = [Path.MOVETO, Path.CURVE3, Path.CURVE3]
 LEVELS = 64  # steps of the LD value for the arcs' colours and widths
 MOST_ARCS = 5000  # the arcs drawn at most, by default: the strongest
 GAP, AXIS_GAP = 0.1, 0.5  # inches between panels, and under the genes' position axis
-STYLES = ("arcs", "heatmap", "both")
 
 
 def pairs_of(network, min_value):
@@ -290,7 +289,7 @@ def heatmap_panels(figure, axes, x, pairs, options):
     under them."""
     low, high = options["x_range"]
     x_limits = options["rank_limits"]
-    i, j, order = ld_heatmap.pair_ranks(x, pairs[0], pairs[1])
+    i, j, order = options["ranks"]
     rank_fraction = np.empty(len(x))
     rank_fraction[order] = (np.arange(len(x)) - x_limits[0]) / (x_limits[1] - x_limits[0])
     ld_heatmap.draw_map(axes["map"], (x - low) / (high - low), rank_fraction, options["references"],
@@ -319,12 +318,14 @@ def draw_locus(network, path, chromosome_name=None, min_value=None, label_top=0,
         best, value = reference_snps.best_reference(len(x), references, *pairs)
         panels.append(("references", reference_snps.track_rows(references, best) * reference_snps.ROW_HEIGHT))
     panels.append(("genes", 0.25 + row_count(placed) * ROW_HEIGHT))
-    options = {"x_range": (low, high), "norm": value_scale(pairs[2]), "in_gene": np.array(list(map(bool, network.snp_genes))),
-               "references": references, "mb_per_point": mb_per_point, "label_top": label_top, "dpi": dpi,
-               "most_arcs": most_arcs, "path_per_step": picture_format(path) != ".png"}
+    options = {"x_range": (low, high), "norm": value_scale(pairs[2]), "references": references,
+               "in_gene": np.array([bool(g) for g in network.snp_genes]), "mb_per_point": mb_per_point,
+               "label_top": label_top, "dpi": dpi, "most_arcs": most_arcs,
+               "path_per_step": picture_format(path) != ".png"}
     if style != "arcs":
         options["rank_limits"] = ld_heatmap.rank_limits(x, low, high)
-        i, j, _ = ld_heatmap.pair_ranks(x, pairs[0], pairs[1])
+        options["ranks"] = ld_heatmap.pair_ranks(x, pairs[0], pairs[1])
+        i, j, _ = options["ranks"]
         panels += [("map", ld_heatmap.MAP_HEIGHT),
                    ("triangle", ld_heatmap.triangle_inches(i, j, options["rank_limits"], WIDTH - LEFT - RIGHT))]
     if style == "heatmap" and references:
@@ -337,10 +338,6 @@ def draw_locus(network, path, chromosome_name=None, min_value=None, label_top=0,
         arcs_panel(figure, axes, network, x, pairs, options)
     if references:
         reference_snps.draw_track(axes["references"], x, references, list(reference_names), best, value, LABEL_FONT)
-        no_y_axis(axes["references"])
-        axes["references"].spines["bottom"].set_visible(False)
-        axes["references"].tick_params(bottom=False, labelbottom=False)
-        reference_snps.legend(axes["references"], list(reference_names))
     if style != "arcs":
         heatmap_panels(figure, axes, x, pairs, options)
     draw_genes(genes_axes, placed, low, high)

@@ -90,7 +90,8 @@ def track_rows(references, best):
 
 
 def draw_track(axes, x, references, names, best, value, label_font):
-    """The track in axes (x in Mb): row r spans -r - 1 .. -r."""
+    """The track in axes (x in Mb), row r spanning -r - 1 .. -r, with no axis
+    of its own, and its legend beside it."""
     rows = track_rows(references, best)
     for row in range(1, rows):
         axes.axhline(-row, color="0.85", linewidth=0.5, zorder=0)
@@ -112,6 +113,8 @@ def draw_track(axes, x, references, names, best, value, label_font):
         axes.text(x[snp], -row - 0.12, "  " + name, va="center", ha="left", fontsize=label_font, zorder=4,
                   color=REFERENCE_COLOUR)
     axes.set_ylim(-rows, 0)
+    axes.set_axis_off()
+    legend(axes, names)
 
 
 def mark_references(axes, x, y, references):
