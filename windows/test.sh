@@ -124,6 +124,21 @@ value column: R2, 0 negative; SNPs: 2, 1 in genes; genes: 1; annotation records 
     failed=$((failed + 1))
     echo "FAILED weighted_ld_prepare.exe: status $prepared_status: $(cat "$work/.prepare_stderr")"
   fi
+  # A second set replaces the first, each file in one rename over the
+  # earlier one (with the commit's lock file), and weighted_ld's output of
+  # the first goes with it; nothing of the run is left.
+  prepared_status=0
+  (cd "$work" && "$loader" "$(dirname "$exe")/weighted_ld_prepare.exe" --bim a.bim --ld a.ld.gz --genes genes.bed \
+    --chromosome 9 --min-value 0.2 >/dev/null 2>.prepare_stderr) || prepared_status=$?
+  if [ "$prepared_status" = 0 ] && [ ! -e "$work/chr9_LD_processed.txt" ] &&
+    [ "$(cat "$work/chr9_LD_unweighted.txt")" = "rs1 rs2 0.25" ] &&
+    [ -z "$(find "$work" -name '.weighted_ld_prepare.*')" ] &&
+    tr -d '\r' <"$work/.prepare_stderr" | grep -qF "; removed the earlier .\\chr9_LD_processed.txt, which was not made from the new files"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED weighted_ld_prepare.exe replacing a set: status $prepared_status: $(cat "$work/.prepare_stderr"); $(ls -A "$work")"
+  fi
   # These builds have no libzstd: a zstd-compressed input is refused, with
   # the advice to decompress it first.
   printf ' CHR_A BP_A SNP_A CHR_B BP_B SNP_B R2 \n' | zstd -q >"$work/a.ld.zst"

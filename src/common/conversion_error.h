@@ -32,3 +32,9 @@ conversion_error out_of_memory(const char* file_name, std::int64_t line_number);
 // Input text quoted for a one-line message: non-printable bytes escaped,
 // long text shortened.
 std::string quoted(const char* text, std::size_t length);
+
+// A message as one line for stderr: each control byte (a line end, ESC, ...)
+// written as \xNN, as quoted() writes it, so that a path or a name that
+// holds one neither splits the line nor acts on the terminal; every other
+// byte as it is, so that a path reads as it is written.
+std::string one_line(const std::string& message);

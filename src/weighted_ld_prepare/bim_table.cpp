@@ -210,7 +210,7 @@ std::string missing_snp_message(const bim_table& table, const char* bim_name, st
                                 std::string_view name, const std::string& unlisted) {
   std::string message = "SNP " + quoted(name.data(), name.size()) + " is not listed in " + bim_name;
   if (table.size() == 0) {
-    message += ", which lists no variant on chromosome " + std::string(chromosome);
+    message += ", which lists no variant on chromosome " + quoted(chromosome.data(), chromosome.size());
     if (!table.chromosomes_seen.empty()) {
       message += " (its first column holds " + table.chromosomes_seen.text() + ")";
     }

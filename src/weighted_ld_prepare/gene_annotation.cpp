@@ -222,7 +222,7 @@ std::string no_gene_message(const gene_reader& genes, annotation_format format, 
   if (format == annotation_format::gtf && !annotation.features_seen.empty() && !genes.any_gene_feature) {
     return "no record with the feature 'gene' (features: " + annotation.features_seen.text() + ")";
   }
-  std::string what = "no gene on chromosome " + std::string(chromosome);
+  std::string what = "no gene on chromosome " + quoted(chromosome.data(), chromosome.size());
   if (annotation.skipped.other_type > 0) {
     return what + " of the types " + quoted_names(genes.gene_types, genes.gene_types.size()) + " (" +
            gene_types_option + "); its " + std::to_string(annotation.skipped.other_type) +

@@ -150,7 +150,8 @@ ld_columns read_header(record_reader& reader, const char* ld_name, const std::st
     columns.roles.push_back(role_of(layout, name, value_column));
     if (columns.roles.back() == column_role::value) columns.value_name = name;
   }
-  const std::string value_names = value_column.empty() ? value_column_names(layout) : value_column;
+  const std::string value_names =
+      value_column.empty() ? value_column_names(layout) : quoted(value_column.data(), value_column.size());
   const std::pair<column_role, const char*> required[] = {
       {column_role::chromosome_a, layout.pair_columns[0]}, {column_role::snp_a, layout.pair_columns[1]},
       {column_role::chromosome_b, layout.pair_columns[2]}, {column_role::snp_b, layout.pair_columns[3]},

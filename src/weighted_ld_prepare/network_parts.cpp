@@ -132,8 +132,8 @@ void network_parts::close() {
   if (parts_ > 0) end_part();
 }
 
-// A weighted_ld output beside an earlier set was made from the files this
-// set replaces: it goes in the same commit.
+// A weighted_ld output in the directory was not made from this set, whether
+// or not the files it was made from are there: it goes in the same commit.
 int network_parts::finish() {
   if (split_) {
     for (int number = 1; number <= parts_; ++number) {
@@ -142,12 +142,6 @@ int network_parts::finish() {
     }
     return parts_;
   }
-  for (const char* name : {snp_list_file_name, ld_pair_file_name, gene_list_file_name}) {
-    std::error_code ignored;
-    if (fs::exists(fs::symlink_status(fs::path(directory_) / name, ignored))) {
-      outputs_.remove_on_commit((fs::path(directory_) / weighted_ld_file_name).string());
-      break;
-    }
-  }
+  outputs_.remove_on_commit((fs::path(directory_) / weighted_ld_file_name).string());
   return parts_;
 }

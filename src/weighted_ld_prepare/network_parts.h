@@ -32,8 +32,8 @@ public:
 
   // Writes the last part's files, once the pairs are all added.
   void close();
-  // Tells outputs where each part goes, and that the set replaces an
-  // earlier set's weighted_ld output; returns the number of parts.
+  // Tells outputs where each part goes, or that the set replaces
+  // weighted_ld's output in the directory; returns the number of parts.
   int finish();
 
   // Whether each SNP of the .bim is in a kept pair, and how many are.

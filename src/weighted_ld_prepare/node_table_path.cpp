@@ -1,6 +1,7 @@
 #include "node_table_path.h"
 
 #include <algorithm>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -35,13 +36,18 @@ fs::path resolved(const fs::path& path) {
 // to it.
 bool same_place(const fs::path& a, const fs::path& b) { return same_file(a, b) || resolved(a) == resolved(b); }
 
-// Whether path lies in a part of --split in directory: in a folder part-*
-// there, or below one.
-bool in_part(const fs::path& path, const fs::path& directory) {
-  const fs::path folder = resolved(path).parent_path();
+// Where path lies in the --split directory: in the place of a part (a name
+// part-* there, as the parts' glob reads it), inside one, or neither.
+enum class part_place { none, part, inside };
+
+part_place place_in_parts(const fs::path& path, const fs::path& directory) {
+  const fs::path full = resolved(path);
   const fs::path top = resolved(directory);
-  const auto [in_top, in_folder] = std::mismatch(top.begin(), top.end(), folder.begin(), folder.end());
-  return in_top == top.end() && in_folder != folder.end() && in_folder->string().rfind("part-", 0) == 0;
+  const auto [in_top, in_full] = std::mismatch(top.begin(), top.end(), full.begin(), full.end());
+  if (in_top != top.end() || in_full == full.end() || in_full->string().rfind("part-", 0) != 0) {
+    return part_place::none;
+  }
+  return std::next(in_full) == full.end() ? part_place::part : part_place::inside;
 }
 
 } // namespace
@@ -53,8 +59,18 @@ void check_node_table_path(const prepare_options& options) {
                                       std::pair{"--genes", &options.gene_file}}) {
     if (same_file(table, *input)) refuse(options, std::string("is the same file as ") + option + " " + *input);
   }
+  // The commit's lock file and folders have names of this program's own.
+  const fs::path name = table.lexically_normal();
+  if ((name.has_filename() ? name : name.parent_path()).filename().string().rfind(".weighted_ld_prepare.", 0) == 0) {
+    refuse(options, "names a file of weighted_ld_prepare's own (.weighted_ld_prepare.*)");
+  }
+  if (same_place(table, options.output_dir)) refuse(options, "is the output directory " + options.output_dir);
   if (options.split) {
-    if (in_part(table, options.output_dir)) {
+    const part_place place = place_in_parts(table, options.output_dir);
+    if (place == part_place::part) {
+      refuse(options, "names a part of the --split directory " + options.output_dir + " (part-*)");
+    }
+    if (place == part_place::inside) {
       refuse(options, "is inside a part of the --split directory " + options.output_dir);
     }
     return;

@@ -29,7 +29,7 @@ struct prepared_counts {
   std::size_t genes = 0;
   annotation_counts annotation;
   int parts = 0;
-  std::vector<std::string> removed; // made from the files replaced
+  std::vector<std::string> removed; // weighted_ld's output of other files
 };
 
 double read_min_value(const std::string& text) {
@@ -50,7 +50,7 @@ std::string pairs_of(long long count) { return std::to_string(count) + (count ==
   const long long on_chromosome = counts.not_finite + counts.outside_region + counts.below_min_value;
   std::string what;
   if (on_chromosome == 0) {
-    what = "no pair on chromosome " + chromosome;
+    what = "no pair on chromosome " + quoted(chromosome.data(), chromosome.size());
     if (counts.other_chromosomes.empty()) {
       what += "; the LD table holds no pair";
     } else {
@@ -62,13 +62,13 @@ std::string pairs_of(long long count) { return std::to_string(count) + (count ==
       }
     }
   } else {
-    what = "no pair kept of the " + pairs_of(on_chromosome) + " on chromosome " + chromosome + ":";
+    what = "no pair kept of the " + pairs_of(on_chromosome) + " on chromosome " + quoted(chromosome.data(), chromosome.size()) + ":";
     std::string reasons;
     const auto reason = [&](long long count, const std::string& text) {
       if (count > 0) reasons += (reasons.empty() ? " " : ", ") + std::to_string(count) + " " + text;
     };
     reason(counts.outside_region, "outside the region " + region);
-    reason(counts.below_min_value, "below --min-value " + options.min_value);
+    reason(counts.below_min_value, "below --min-value " + quoted(options.min_value.data(), options.min_value.size()));
     reason(counts.not_finite, "with value nan or inf");
     what += reasons;
   }
@@ -97,7 +97,7 @@ std::string pairs_of(long long count) { return std::to_string(count) + (count ==
       exit_bad_input,
       located_message(genes_name, 0,
                       "none of the " + std::to_string(snps) + " SNPs of the kept pairs lies in a gene: on chromosome " +
-                          chromosome + " the genes lie at " + range(first_gene, last_gene) + " and the SNPs of " +
+                          quoted(chromosome.data(), chromosome.size()) + " the genes lie at " + range(first_gene, last_gene) + " and the SNPs of " +
                           bim_name + " at " + range(first_snp, last_snp) +
                           "; check that both files use the same genome build, or give --allow-intergenic for a "
                           "locus known to lie outside every gene"));
@@ -178,12 +178,12 @@ void print_summary(const prepared_counts& counts, const prepare_options& options
                "SNPs: %d, %d in genes; genes: %zu; annotation records skipped: %lld on other chromosomes, %lld not "
                "genes",
                pairs.kept, pairs.other_chromosome, pairs.not_finite, pairs.outside_region, pairs.below_min_value,
-               pairs.value_column.c_str(), pairs.negative, counts.snps, counts.snps_in_genes, counts.genes,
+               one_line(pairs.value_column).c_str(), pairs.negative, counts.snps, counts.snps_in_genes, counts.genes,
                counts.annotation.other_chromosome, counts.annotation.not_gene);
   if (!options.gene_types.empty()) std::fprintf(stderr, ", %lld of other gene types", counts.annotation.other_type);
   if (options.split) std::fprintf(stderr, "; parts: %d", counts.parts);
   for (const std::string& path : counts.removed) {
-    std::fprintf(stderr, "; removed the earlier %s, made from the replaced inputs", path.c_str());
+    std::fprintf(stderr, "; removed the earlier %s, which was not made from the new files", one_line(path).c_str());
   }
   std::fputc('\n', stderr);
 }
@@ -195,7 +195,7 @@ int run_preparation(const prepare_options& options) {
     print_summary(prepare(options), options);
     return exit_ok;
   } catch (const conversion_error& error) {
-    std::fprintf(stderr, "weighted_ld_prepare: %s\n", error.what());
+    std::fprintf(stderr, "weighted_ld_prepare: %s\n", one_line(error.what()).c_str());
     return error.status();
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "weighted_ld_prepare: out of memory\n");

@@ -144,11 +144,11 @@ region gene_bounds(const std::string& name, const gene_annotation& annotation, c
                    const std::string& chromosome) {
   const std::vector<const gene*> matches = genes_named(name, annotation);
   if (matches.empty()) {
-    fail("--region", name, "no gene of chromosome " + chromosome + " in " + genes_name + " has that name or ID");
+    fail("--region", name, "no gene of chromosome " + quoted(chromosome.data(), chromosome.size()) + " in " + genes_name + " has that name or ID");
   }
   if (matches.size() > 1) {
     fail("--region", name,
-         std::to_string(matches.size()) + " genes of chromosome " + chromosome + " match: " + gene_list(matches) +
+         std::to_string(matches.size()) + " genes of chromosome " + quoted(chromosome.data(), chromosome.size()) + " match: " + gene_list(matches) +
              "; give one's ID or its bounds as START-END");
   }
   if (matches[0]->start > matches[0]->end) fail("--region", name, "the gene's start is after its end");

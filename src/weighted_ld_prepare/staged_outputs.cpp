@@ -21,6 +21,7 @@
 #include <unistd.h>
 #endif
 
+#include "commit_lock.h"
 #include "conversion_error.h"
 #include "terminating_signals.h"
 
@@ -141,6 +142,37 @@ bool holds_file(const std::string& path) {
   return fs::exists(status) && !fs::is_directory(status);
 }
 
+// The commit locks of the directories the files go to, taken in the one
+// order all runs share and held to the end of the commit. While they are
+// held, a signal removes the lock files with the rest.
+class held_locks {
+public:
+  explicit held_locks(const std::vector<std::string>& directories) {
+    try {
+      for (const std::string& directory : commit_lock::lock_order(directories)) {
+        locks_.push_back(std::make_unique<commit_lock>(directory)); // waits for another run's commit
+        const signals_held held;
+        removals_.push_back(remove_on_signal(locks_.back()->path(), false));
+      }
+    } catch (...) {
+      release();
+      throw;
+    }
+  }
+  ~held_locks() { release(); }
+  held_locks(const held_locks&) = delete;
+  held_locks& operator=(const held_locks&) = delete;
+
+private:
+  void release() {
+    const signals_held held;
+    for (signal_removal* removal : removals_) keep_on_signal(removal);
+    while (!locks_.empty()) locks_.pop_back();
+  }
+  std::vector<std::unique_ptr<commit_lock>> locks_;
+  std::vector<signal_removal*> removals_;
+};
+
 } // namespace
 
 staged_outputs::staged_outputs() { announce_on_signal("; no file written\n"); }
@@ -237,6 +269,10 @@ void staged_outputs::remove_on_commit(const std::string& path) { removals_.push_
 
 std::vector<std::string> staged_outputs::commit() {
   while (!open_.empty()) close(open_.back().stream);
+  std::vector<std::string> directories;
+  for (const move& m : moves_) directories.push_back(directory_of(m.final_path));
+  for (const std::string& path : removals_) directories.push_back(directory_of(path));
+  const held_locks locks(directories);
   std::vector<std::string> removed;
   const signals_held held;
   std::vector<step> done;
@@ -246,7 +282,7 @@ std::vector<std::string> staged_outputs::commit() {
   }
   for (const std::string& path : removals_) {
     if (!failure.empty() || !holds_file(path)) continue;
-    done.push_back({path, "", ""});
+    done.push_back({path, "", "", false});
     const std::error_code error = move_aside(done.back());
     if (error) failure = located_message(path.c_str(), 0, "cannot remove: " + error.message());
     if (!error) removed.push_back(path);
@@ -265,26 +301,47 @@ std::vector<std::string> staged_outputs::commit() {
   return removed;
 }
 
-// The earlier file at s.final_path into the run's folder of earlier files
-// beside it.
-std::error_code staged_outputs::move_aside(step& s) {
+// The path in the run's folder of earlier files beside s.final_path, that
+// folder made on first use; "" with errno set when it cannot be made.
+std::string staged_outputs::aside_path_of(const step& s) {
   const fs::path place(s.final_path);
   const std::string directory = directory_of(place);
   std::string& folder = aside_[directory];
   if (folder.empty()) folder = make_private_folder(directory);
-  if (folder.empty()) return std::error_code(errno, std::generic_category());
-  const std::string aside = (fs::path(folder) / place.filename()).string();
+  return folder.empty() ? "" : (fs::path(folder) / place.filename()).string();
+}
+
+// The earlier file at s.final_path into the run's folder of earlier files
+// beside it.
+std::error_code staged_outputs::move_aside(step& s) {
+  const std::string aside = aside_path_of(s);
+  if (aside.empty()) return std::error_code(errno, std::generic_category());
   std::error_code error;
   fs::rename(s.final_path, aside, error);
   if (!error) s.aside_path = aside;
   return error;
 }
 
+// A second link to the earlier file at s.final_path, in the run's folder of
+// earlier files, so that the new file replaces it in one rename and its name
+// is never missing; where no hard link can be made (a file system without
+// them), the earlier file is moved aside.
+std::error_code staged_outputs::keep_earlier(step& s) {
+  const std::string aside = aside_path_of(s);
+  if (aside.empty()) return std::error_code(errno, std::generic_category());
+  std::error_code error;
+  fs::create_hard_link(s.final_path, aside, error);
+  if (error) return move_aside(s);
+  s.aside_path = aside;
+  s.linked = true;
+  return error;
+}
+
 // Returns the message of a failure, or "".
 std::string staged_outputs::put_in_place(const move& m, std::vector<step>& done) {
-  done.push_back({m.final_path, "", ""});
+  done.push_back({m.final_path, "", "", false});
   std::error_code error;
-  if (!m.folder && holds_file(m.final_path)) error = move_aside(done.back());
+  if (!m.folder && holds_file(m.final_path)) error = keep_earlier(done.back());
   if (!error) fs::rename(m.temporary_path, m.final_path, error);
   if (!error) {
     done.back().temporary_path = m.temporary_path;
@@ -294,13 +351,19 @@ std::string staged_outputs::put_in_place(const move& m, std::vector<step>& done)
                          std::string(m.folder ? "cannot rename into place: " : "cannot replace: ") + error.message());
 }
 
-// Newest first: each new file back under its temporary name, each earlier
-// one back in its place. Returns what could not be put back, for the message.
+// Newest first: each earlier file back in its place, over the new one where
+// it was kept as a second link, else with the new one moved back under its
+// temporary name first. Returns what could not be put back, for the message.
 std::string staged_outputs::take_back(const std::vector<step>& done) {
   std::string not_back;
   for (auto s = done.rbegin(); s != done.rend(); ++s) {
     std::error_code error;
-    if (!s->temporary_path.empty()) fs::rename(s->final_path, s->temporary_path, error);
+    const bool placed = !s->temporary_path.empty();
+    if (s->linked && !placed) {
+      fs::remove(s->aside_path, error); // the earlier file never left its place
+      continue;
+    }
+    if (placed && !s->linked) fs::rename(s->final_path, s->temporary_path, error);
     if (!error && !s->aside_path.empty()) fs::rename(s->aside_path, s->final_path, error);
     if (error) {
       not_back += "; " + s->final_path + " could not be put back (" + error.message() + ")" +

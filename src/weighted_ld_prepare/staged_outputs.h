@@ -48,12 +48,14 @@ public:
   // from the files being replaced.
   void remove_on_commit(const std::string& path);
 
-  // Closes the files still open; then, with every signal held, moves each
-  // earlier file aside, puts each new one in its place, removes what
-  // remove_on_commit() named and deletes what was moved aside. When a step
-  // fails, the steps done are taken back and an I/O conversion_error
-  // thrown: the earlier files are as they were. Returns the paths removed
-  // by remove_on_commit().
+  // Closes the files still open; waits until no other run commits into
+  // the directories the files go to (commit_lock.h) and holds them; then,
+  // with every signal held, puts each new file in its place with one rename
+  // over the earlier one (kept as a second link meanwhile), so that no name
+  // is ever missing, removes what remove_on_commit() named and deletes the
+  // earlier files. When a step fails, the steps done are taken back and an
+  // I/O conversion_error thrown: the earlier files are as they were.
+  // Returns the paths removed by remove_on_commit().
   std::vector<std::string> commit();
 
 private:
@@ -74,13 +76,16 @@ private:
     std::string final_path;
     std::string aside_path;     // where the earlier file went, or ""
     std::string temporary_path; // where the new one came from, or ""
+    bool linked;                // aside_path is a second link: the earlier file stayed in place
   };
 
   void make_directories(const std::string& directory);
   std::string staging_folder(const std::string& directory, const std::string& path);
   std::FILE* create_file(const std::string& temporary_path, const std::string& path);
   std::string put_in_place(const move& m, std::vector<step>& done);
+  std::string aside_path_of(const step& s);
   std::error_code move_aside(step& s);
+  std::error_code keep_earlier(step& s);
   std::string take_back(const std::vector<step>& done);
   void remove_made();
 

@@ -55,11 +55,17 @@ protected:
   temp_dir dir;
 };
 
+// The environment that preloads the rename of rename_fault.cpp into the
+// program, with its settings (shell words).
+std::string preloaded_rename(const std::string& settings) {
+  return settings + " LD_PRELOAD=" RENAME_FAULT_LIBRARY
+                    " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" ";
+}
+
 // The environment that makes the program's Nth rename fail ("fail") or
-// raise a signal (its number), through a preloaded rename.
+// raise a signal (its number).
 std::string rename_fault(int n, const std::string& action) {
-  return "WEIGHTED_LD_RENAME_FAULT='" + std::to_string(n) + " " + action + "' LD_PRELOAD=" RENAME_FAULT_LIBRARY
-         " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" ";
+  return preloaded_rename("WEIGHTED_LD_RENAME_FAULT='" + std::to_string(n) + " " + action + "'");
 }
 
 // Under qemu-i386 the preloaded library would be loaded into qemu itself.
@@ -92,6 +98,18 @@ TEST_F(OutputsProgramTest, ANodeTableThatNamesAnInputOrAnOutputIsRefused) {
        "./chr9_LD_processed.txt: --node-table names weighted_ld's output beside the set written into ."},
       {"a part of --split", "", "--split --output-dir parts --node-table parts/part-0001/nodes.tsv",
        "parts/part-0001/nodes.tsv: --node-table is inside a part of the --split directory parts"},
+      {"inside a part that exists", "mkdir -p parts/part-0001", "--split --output-dir parts --node-table parts/part-0001/n",
+       "parts/part-0001/n: --node-table is inside a part of the --split directory parts"},
+      {"the place of a part", "", "--split --output-dir parts --node-table parts/part-0001",
+       "parts/part-0001: --node-table names a part of the --split directory parts (part-*)"},
+      {"a name the parts' glob reads", "mkdir parts", "--split --output-dir parts --node-table parts/part-x",
+       "parts/part-x: --node-table names a part of the --split directory parts (part-*)"},
+      {"the --split directory", "", "--split --output-dir parts --node-table parts/",
+       "parts/: --node-table is the output directory parts"},
+      {"the output directory", "mkdir out", "--output-dir out --node-table ./out",
+       "./out: --node-table is the output directory out"},
+      {"the commit's lock file", "", "--node-table .weighted_ld_prepare.lock",
+       ".weighted_ld_prepare.lock: --node-table names a file of weighted_ld_prepare's own (.weighted_ld_prepare.*)"},
   };
   for (const auto& c : cases) {
     start_over(one_set);
@@ -152,6 +170,63 @@ TEST_F(OutputsProgramTest, TwoRunsIntoOneFolderAtOnceEachCommitAWholeSet) {
   EXPECT_FALSE(holds_run_folder(dir.path()));
 }
 
+// Two runs into one folder, the first one's commit drawn out (by a preloaded
+// rename that waits before each rename) and the second run started once the
+// first has put one file in place: the second commit waits for the first, and
+// the folder holds the second run's whole set, never a mix of both sets,
+// which weighted_ld would convert without a complaint.
+TEST_F(OutputsProgramTest, TwoCommitsIntoOneFolderNeverMixTheirSets) {
+  if (!rename_fault_works()) GTEST_SKIP() << "a preloaded library does not reach a program run under qemu";
+  write_file(dir / "genes_b.bed", "chr9\t49\t120\tGB\n");
+  const std::string first = prepare_program() + " --bim a.bim --ld a.ld --chromosome 9 --genes genes.bed";
+  const std::string second =
+      prepare_program() + " --bim a.bim --ld a.ld --chromosome 9 --genes genes_b.bed --min-value 0.3";
+  ASSERT_EQ(run_in(dir.path(), first + " --output-dir first && " + second + " --output-dir second").status, 0);
+  const run_result result = run_in(
+      dir.path(), "{ " + preloaded_rename("WEIGHTED_LD_RENAME_DELAY=0.5 WEIGHTED_LD_RENAME_MARK=started") + first +
+                      " --output-dir out 2>/dev/null & } && first=$! && tries=0 && while [ ! -e started ] && "
+                      "[ $tries -lt 400 ]; do sleep 0.05; tries=$((tries + 1)); done; " +
+                      second + " --output-dir out 2>/dev/null; echo \"second $?\"; wait $first; echo \"first $?\"");
+  EXPECT_EQ(result.output, "second 0\nfirst 0\n") << result.errors;
+  for (const char* name : set_names) EXPECT_EQ(read_file(dir / "out" / name), read_file(dir / "second" / name)) << name;
+  EXPECT_FALSE(holds_run_folder(dir.path()));
+}
+
+// While the commit replaces an earlier set and node table, each of their
+// names holds a file at every moment: the preloaded rename looks after each
+// rename.
+TEST_F(OutputsProgramTest, EveryFileExistsAtEveryMomentOfTheCommit) {
+  if (!rename_fault_works()) GTEST_SKIP() << "a preloaded library does not reach a program run under qemu";
+  start_over(one_set);
+  std::string watched = "nodes.tsv";
+  for (const char* name : set_names) watched += std::string(":") + name;
+  const run_result result = prepare(one_set.arguments, preloaded_rename("WEIGHTED_LD_RENAME_WATCH=" + watched));
+  EXPECT_EQ(result.status, 0) << result.errors;
+  EXPECT_EQ(result.errors.find("rename_fault:"), std::string::npos) << result.errors;
+  EXPECT_EQ(read_file(dir / ld_pair_file_name), "rs1 rs2 0.5\nrs2 rs3 0.25\n");
+}
+
+// The commit's lock file exists only while a run commits: one left by a run
+// that was killed meanwhile is taken and removed, and a link planted at its
+// name is never followed: the run fails and leaves the earlier files.
+TEST_F(OutputsProgramTest, TheCommitLockFileIsTakenOverButNeverThroughALink) {
+  start_over(one_set);
+  write_file(dir / ".weighted_ld_prepare.lock", "");
+  const run_result stale = prepare(one_set.arguments);
+  EXPECT_EQ(stale.status, 0) << stale.errors;
+  EXPECT_FALSE(holds_run_folder(dir.path()));
+
+  start_over(one_set);
+  write_file(dir / "victim", "not to be written\n");
+  fs::create_symlink("victim", dir / ".weighted_ld_prepare.lock");
+  const std::string before = tree_state(dir.path());
+  const run_result planted = prepare(one_set.arguments);
+  EXPECT_EQ(planted.status, 2);
+  EXPECT_EQ(planted.errors, "weighted_ld_prepare: ./.weighted_ld_prepare.lock: cannot lock the folder for the "
+                            "commit: Too many levels of symbolic links\n");
+  EXPECT_EQ(tree_state(dir.path()), before);
+}
+
 // Every file is written and closed before any is put in place: a node table
 // that cannot take its place leaves the earlier files, and no part.
 TEST_F(OutputsProgramTest, ANodeTableThatCannotTakeItsPlaceLeavesTheEarlierFiles) {
@@ -189,7 +264,10 @@ TEST_F(OutputsProgramTest, AFailureAtAnyRenameOfTheCommitLeavesTheEarlierFiles) 
       EXPECT_EQ(tree_state(dir.path()), before) << s.name << ", rename " << n;
       if (n == 20) break;
     }
-    EXPECT_GE(n, s.earlier_set ? 9 : 3) << s.name; // each file moved aside, then replaced
+    // One rename for each file, over the earlier one, and one for the
+    // removal: the set, the node table and weighted_ld's output; the part
+    // and the node table.
+    EXPECT_EQ(n, s.earlier_set ? 6 : 3) << s.name;
   }
 }
 
@@ -214,7 +292,7 @@ TEST_F(OutputsProgramTest, ASignalAtAnyRenameOfTheCommitEndsTheRunWithTheWholeNe
       EXPECT_EQ(tree_state(dir.path()), after) << s.name << ", rename " << n;
       if (n == 20) break;
     }
-    EXPECT_GE(n, s.earlier_set ? 9 : 3) << s.name;
+    EXPECT_EQ(n, s.earlier_set ? 6 : 3) << s.name;
   }
 }
 
@@ -251,9 +329,10 @@ TEST_F(OutputsProgramTest, AFailedSplitRunRemovesTheFoldersMadeForIt) {
   EXPECT_EQ(tree_state(dir.path()), before);
 }
 
-// weighted_ld's output beside the set was made from the files the new set
-// replaces: it goes in the same commit, and the summary line says so.
-TEST_F(OutputsProgramTest, ANetworkMadeFromReplacedInputsIsRemovedWithThem) {
+// weighted_ld's output in the folder was not made from the new set: it goes
+// in the same commit, and the summary line says so, whether or not the files
+// it was made from are there.
+TEST_F(OutputsProgramTest, AnEarlierNetworkInTheFolderIsRemovedWithTheCommit) {
   fs::create_directory(dir / "loc");
   ASSERT_EQ(prepare("--output-dir loc").status, 0);
   ASSERT_EQ(run_in(dir / "loc", weighted_ld_program()).status, 0);
@@ -263,19 +342,22 @@ TEST_F(OutputsProgramTest, ANetworkMadeFromReplacedInputsIsRemovedWithThem) {
   EXPECT_EQ(prepare("--output-dir loc --region 1-150").status, 1);
   EXPECT_TRUE(fs::exists(dir / "loc" / weighted_ld_file_name));
 
-  const run_result replaced = prepare("--output-dir loc --region 1-250");
-  EXPECT_EQ(replaced.status, 0) << replaced.errors;
-  const std::string removal = "; removed the earlier loc/chr9_LD_processed.txt, made from the replaced inputs\n";
-  ASSERT_GE(replaced.errors.size(), removal.size());
-  EXPECT_EQ(replaced.errors.substr(replaced.errors.size() - removal.size()), removal);
-  EXPECT_FALSE(fs::exists(dir / "loc" / weighted_ld_file_name));
-  EXPECT_EQ(read_file(dir / "loc" / ld_pair_file_name), "rs1 rs2 0.5\n");
-
-  // Without an earlier set, a file of that name was not made from it, and stays.
+  // Beside an earlier set, and alone (its inputs removed, or a copy).
   fs::create_directory(dir / "other");
-  write_file(dir / "other" / weighted_ld_file_name, "kept\n");
-  const run_result beside = prepare("--output-dir other");
-  EXPECT_EQ(beside.status, 0) << beside.errors;
-  EXPECT_EQ(beside.errors.find("removed"), std::string::npos) << beside.errors;
-  EXPECT_EQ(read_file(dir / "other" / weighted_ld_file_name), "kept\n");
+  fs::copy_file(dir / "loc" / weighted_ld_file_name, dir / "other" / weighted_ld_file_name);
+  for (const char* folder : {"loc", "other"}) {
+    const run_result replaced = prepare(std::string("--output-dir ") + folder + " --region 1-250");
+    EXPECT_EQ(replaced.status, 0) << replaced.errors;
+    const std::string removal = std::string("; removed the earlier ") + folder +
+                                "/chr9_LD_processed.txt, which was not made from the new files\n";
+    ASSERT_GE(replaced.errors.size(), removal.size()) << folder;
+    EXPECT_EQ(replaced.errors.substr(replaced.errors.size() - removal.size()), removal) << folder;
+    EXPECT_FALSE(fs::exists(dir / folder / weighted_ld_file_name)) << folder;
+    EXPECT_EQ(read_file(dir / folder / ld_pair_file_name), "rs1 rs2 0.5\n") << folder;
+  }
+
+  // With nothing to remove, the line says nothing of it.
+  const run_result again = prepare("--output-dir other");
+  EXPECT_EQ(again.status, 0) << again.errors;
+  EXPECT_EQ(again.errors.find("removed"), std::string::npos) << again.errors;
 }

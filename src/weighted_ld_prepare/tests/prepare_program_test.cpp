@@ -154,18 +154,18 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
        "first one's position; name the variants uniquely (for example with PLINK 2's --set-all-var-ids, or a new "
        "name column in the .bim)"},
       {"a .fam given as --bim", "a.bim", "F1 I1 0 0 1 -9\nF2 I2 0 0 2 -9\n", "", 1,
-       "a.ld:2: SNP 'rs1' is not listed in a.bim, which lists no variant on chromosome chr9 (its first column holds "
+       "a.ld:2: SNP 'rs1' is not listed in a.bim, which lists no variant on chromosome 'chr9' (its first column holds "
        "'F1', 'F2'); it looks like PLINK's .fam (samples), not the .bim (variants) of the fileset"},
       {"no pair on the chromosome", nullptr, "", "--bim a.bim --ld a.ld --genes genes.gtf --chromosome 1", 1,
-       "a.ld: no pair on chromosome 1; the LD table holds chromosome '9' (4 pairs)"},
+       "a.ld: no pair on chromosome '1'; the LD table holds chromosome '9' (4 pairs)"},
       {"no gene feature", "genes.gtf", "chr9\tx\ttranscript\t1\t5\t.\t+\t.\tgene_id \"a\";\n", "", 1,
        "genes.gtf: no record with the feature 'gene' (features: 'transcript')"},
       {"region removes every pair", nullptr, "", standard_arguments() + " --region 1-150", 1,
-       "a.ld: no pair kept of the 3 pairs on chromosome chr9: 2 outside the region 1-150, 1 with value nan or inf"},
+       "a.ld: no pair kept of the 3 pairs on chromosome 'chr9': 2 outside the region 1-150, 1 with value nan or inf"},
       {"minimum removes every pair", nullptr, "", standard_arguments() + " --min-value=2", 1,
-       "a.ld: no pair kept of the 3 pairs on chromosome chr9: 2 below --min-value 2, 1 with value nan or inf"},
+       "a.ld: no pair kept of the 3 pairs on chromosome 'chr9': 2 below --min-value '2', 1 with value nan or inf"},
       {"region gene unknown", nullptr, "", standard_arguments() + " --region G2", 1,
-       "option --region 'G2': no gene of chromosome chr9 in genes.gtf has that name or ID"},
+       "option --region 'G2': no gene of chromosome 'chr9' in genes.gtf has that name or ID"},
       {"region backwards", nullptr, "", standard_arguments() + " --region 300-200", 1,
        "option --region '300-200': the start is after the end"},
       {"region on another chromosome", nullptr, "", standard_arguments() + " --region 10:100-200", 1,
@@ -173,12 +173,12 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
       {"flank unit unknown", nullptr, "", standard_arguments() + " --region G1 --flank 5kbp", 1,
        "option --flank '5kbp': expected base pairs such as 500000, 500kb, 0.5Mb or 1Mb, at most 2147483647"},
       {"value column missing", nullptr, "", standard_arguments() + " --value DP", 1,
-       "a.ld:1: no DP column: expected the header of PLINK's --r2 or --r table"},
+       "a.ld:1: no 'DP' column: expected the header of PLINK's --r2 or --r table"},
       {"minimum not a number", nullptr, "", standard_arguments() + " --min-value 0.2x", 1,
        "option --min-value '0.2x': expected a finite number such as 0.2"},
       {"no SNP in a gene", "genes.gtf", "chr9\tx\tgene\t5000\t6000\t.\t+\t.\tgene_id \"A\";\n"
                                       "chr9\tx\tgene\t90\t99\t.\t+\t.\tgene_id \"B\";\n", "", 1,
-       "genes.gtf: none of the 3 SNPs of the kept pairs lies in a gene: on chromosome chr9 the genes lie at 90-6000 "
+       "genes.gtf: none of the 3 SNPs of the kept pairs lies in a gene: on chromosome 'chr9' the genes lie at 90-6000 "
        "and the SNPs of a.bim at 100-400; check that both files use the same genome build, or give "
        "--allow-intergenic for a locus known to lie outside every gene"},
       {"gene record late in the run", "genes.gtf", std::string(gtf_text) + "chr9\tx\tgene\t1\n", "", 1,
@@ -237,6 +237,23 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
        "genes.bed: this is PLINK's binary genotype file (.bed); --genes takes a gene annotation: a GTF, or a BED "
        "text file of gene positions"},
       {"unknown option", nullptr, "", standard_arguments() + " --bed x", 1, "unknown option '--bed' (see --help)"},
+      // Option text is quoted as input text is: a line end or ESC in it
+      // neither splits the line nor acts on the terminal.
+      {"a line end in --chromosome", nullptr, "",
+       "--bim a.bim --ld a.ld --genes genes.gtf --chromosome \"$(printf '9\\nX')\"", 1,
+       "genes.gtf: no gene on chromosome '9\\x0aX'; the annotation has chromosomes 'chr9', 'chr1'"},
+      {"ESC in --chromosome", nullptr, "",
+       "--bim a.bim --ld a.ld --genes genes.gtf --chromosome \"$(printf '\\033[2K9')\"", 1,
+       "genes.gtf: no gene on chromosome '\\x1b[2K9'; the annotation has chromosomes 'chr9', 'chr1'"},
+      {"a line end in --value", nullptr, "", standard_arguments() + " --value \"$(printf 'D\\nP')\"", 1,
+       "a.ld:1: no 'D\\x0aP' column: expected the header of PLINK's --r2 or --r table"},
+      {"a line end before --min-value", nullptr, "", standard_arguments() + " --min-value \"$(printf '\\n2')\"", 1,
+       "a.ld: no pair kept of the 3 pairs on chromosome 'chr9': 2 below --min-value '\\x0a2', 1 with value nan or "
+       "inf"},
+      {"a line end in a file name", nullptr, "", "--bim \"$(printf 'a\\nb')\" --ld a.ld --genes genes.gtf --chromosome 9",
+       2, "a\\x0ab: cannot open: No such file or directory"},
+      {"a line end in --output-dir", nullptr, "", standard_arguments() + " --output-dir \"$(printf 'a.bim/\\nx')\"",
+       2, "a.bim/\\x0ax: cannot create the directory: Not a directory"},
       {"missing option", nullptr, "", "--bim a.bim --ld a.ld --chromosome 9", 1,
        "missing option --genes (see --help)"},
   };
@@ -405,7 +422,7 @@ TEST_F(PrepareProgramTest, SnpsInGenesAreCountedAndNoneIsAnErrorUnlessAllowed) {
   const run_result refused = prepare(arguments + "refused --genes shifted.bed");
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.errors, "weighted_ld_prepare: shifted.bed: none of the 2500 SNPs of the kept pairs lies in a "
-                            "gene: on chromosome 9 the genes lie at 4000-5100 and the SNPs of big.bim at 1000-3499; "
+                            "gene: on chromosome '9' the genes lie at 4000-5100 and the SNPs of big.bim at 1000-3499; "
                             "check that both files use the same genome build, or give --allow-intergenic for a locus "
                             "known to lie outside every gene\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "refused"));

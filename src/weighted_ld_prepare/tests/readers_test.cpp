@@ -151,7 +151,7 @@ TEST(LdTableTest, FiltersByRegionValueColumnAndMinimum) {
     EXPECT_EQ(result.counts.value_column, c.filter.value_column.empty() ? "R2" : c.filter.value_column) << c.name;
   }
   EXPECT_EQ(read_ld(table, {"9", "R", false, 0, 0, false, 0}).error,
-            "x.ld:1: no R column: expected the header of PLINK's --r2 or --r table");
+            "x.ld:1: no 'R' column: expected the header of PLINK's --r2 or --r table");
   // Only a kept pair's SNPs must be in the .bim: the minimum drops a pair
   // before they are looked up.
   const std::string unlisted = table + "9 1 a 9 2 unlisted 0.01 1\n";
@@ -279,7 +279,7 @@ TEST(LdTableTest, AValueColumnOfNamesOrPositionsIsRefusedAsSuch) {
       {"#CHROM_A", "#CHROM_A\tPOS_A\tID_A\tCHROM_B\tPOS_B\tID_B\tUNPHASED_R2\n",
        "x.ld:1: option --value '#CHROM_A': that column holds the first SNP's chromosomes, not LD values; --value takes "
        "a value column, such as UNPHASED_R2, D or DPRIME"},
-      {"ID_B", plink_header, "x.ld:1: no ID_B column: expected the header of PLINK's --r2 or --r table"},
+      {"ID_B", plink_header, "x.ld:1: no 'ID_B' column: expected the header of PLINK's --r2 or --r table"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(read_ld(c.text, {"9", c.value_column, false, 0, 0, false, 0}).error, c.error) << c.value_column;
@@ -472,16 +472,16 @@ TEST(BimTableTest, RejectsBrokenRecords) {
 TEST(BimTableTest, TheMissingSnpMessageNamesALikelyWrongFile) {
   const bim_result fam = read_bim_text("FAM1 ID1 0 0 1 -9\nFAM2 ID2 0 0 2 -9\n");
   EXPECT_EQ(missing_snp_message(fam.table, "study.fam", "9", "rs1", "the LD table"),
-            "SNP 'rs1' is not listed in study.fam, which lists no variant on chromosome 9 (its first column holds "
+            "SNP 'rs1' is not listed in study.fam, which lists no variant on chromosome '9' (its first column holds "
             "'FAM1', 'FAM2'); it looks like PLINK's .fam (samples), not the .bim (variants) of the fileset");
   const bim_result other = read_bim_text("1 rs1 0 5 A G\n");
   EXPECT_EQ(missing_snp_message(other.table, "x.bim", "9", "rs1", "the LD table"),
-            "SNP 'rs1' is not listed in x.bim, which lists no variant on chromosome 9 (its first column holds '1')");
+            "SNP 'rs1' is not listed in x.bim, which lists no variant on chromosome '9' (its first column holds '1')");
   // Listed names are quoted and escaped, and only the first few of them.
   const bim_result many = read_bim_text("1 a 0 5 A G\nX\x1b[2K a 0 5 A G\n2  a 0 5 A G\n3 a 0 5 A G\n4 a 0 5 A G\n"
                                         "5 a 0 5 A G\n6 a 0 5 A G\n");
   EXPECT_EQ(missing_snp_message(many.table, "x.bim", "9", "rs1", "the LD table"),
-            "SNP 'rs1' is not listed in x.bim, which lists no variant on chromosome 9 (its first column holds '1', "
+            "SNP 'rs1' is not listed in x.bim, which lists no variant on chromosome '9' (its first column holds '1', "
             "'X\\x1b[2K', '2', '3', '4' and others)");
 }
 
@@ -666,7 +666,7 @@ TEST(GeneAnnotationTest, GeneTypesKeepTheGenesOfThoseTypes) {
     EXPECT_EQ(annotation.skipped.other_chromosome, 1) << c.types.size();
   }
   EXPECT_EQ(read_genes(gtf, annotation_format::gtf, "9", {"snRNA", "lincRNA"}).error,
-            "x: no gene on chromosome 9 of the types 'snRNA', 'lincRNA' (--gene-types); its 4 genes have types "
+            "x: no gene on chromosome '9' of the types 'snRNA', 'lincRNA' (--gene-types); its 4 genes have types "
             "'protein_coding', 'lncRNA', 'miRNA', ''");
   EXPECT_EQ(read_genes("chr9\t0\t5\tA\n", annotation_format::bed, "9", {"protein_coding"}).error,
             "x: option --gene-types selects a GTF's genes by gene_type or gene_biotype, and this annotation is a BED "
@@ -740,18 +740,18 @@ TEST(GeneAnnotationTest, AChromosomeWithoutGenesIsAnError) {
     std::string error;
   } cases[] = {
       {"chr9\tx\tgene\t1\t2\t.\t+\t.\tgene_id \"a\";\nchr10\tx\tgene\t1\t2\t.\t+\t.\tgene_id \"b\";\n",
-       annotation_format::gtf, "22", "x: no gene on chromosome 22; the annotation has chromosomes 'chr9', 'chr10'"},
+       annotation_format::gtf, "22", "x: no gene on chromosome '22'; the annotation has chromosomes 'chr9', 'chr10'"},
       {"chr9\tx\ttranscript\t1\t2\t.\t+\t.\tgene_id \"a\";\nchr9\tx\texon\t1\t2\t.\t+\t.\tgene_id \"a\";\n",
        annotation_format::gtf, "9", "x: no record with the feature 'gene' (features: 'transcript', 'exon')"},
-      {"chr9\t0\t5\tA\n", annotation_format::bed, "chr022", "x: no gene on chromosome chr022; the annotation has "
+      {"chr9\t0\t5\tA\n", annotation_format::bed, "chr022", "x: no gene on chromosome 'chr022'; the annotation has "
                                                                "chromosomes 'chr9'"},
       // Names from the file are quoted and escaped, a blank at the end
       // shows, and the list stops after a few.
       {"chr1 \t0\t5\nchr\x1b[2K2\t0\t5\nchr3\t0\t5\nchr3\t0\t5\nchr4\t0\t5\nchr5\t0\t5\nchr6\t0\t5\n",
        annotation_format::bed, "9",
-       "x: no gene on chromosome 9; the annotation has chromosomes 'chr1 ', 'chr\\x1b[2K2', 'chr3', 'chr4', 'chr5' "
+       "x: no gene on chromosome '9'; the annotation has chromosomes 'chr1 ', 'chr\\x1b[2K2', 'chr3', 'chr4', 'chr5' "
        "and others"},
-      {"# nothing\n", annotation_format::bed, "9", "x: no gene on chromosome 9; the annotation holds no gene record"},
+      {"# nothing\n", annotation_format::bed, "9", "x: no gene on chromosome '9'; the annotation holds no gene record"},
   };
   for (const auto& c : cases) EXPECT_EQ(read_genes(c.text, c.format, c.chromosome).error, c.error) << c.text;
 }

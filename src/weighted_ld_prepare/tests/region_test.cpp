@@ -89,12 +89,12 @@ TEST(RegionTest, RefusesWhatItCannotReadExactly) {
       {"1-9999999999999", "", "option --region '1-9999999999999': positions run from 1 to 2147483647"},
       {"2Mb-1Mb", "", "option --region '2Mb-1Mb': the start is after the end"},
       {"1Mb-2", "", "option --region '1Mb-2': the start is after the end"},
-      {"1,5Mb-2Mb", "", "option --region '1,5Mb-2Mb': no gene of chromosome chr22 in genes.gtf has that name or ID"},
-      {"1,5000kb-2Mb", "", "option --region '1,5000kb-2Mb': no gene of chromosome chr22 in genes.gtf has that name "
+      {"1,5Mb-2Mb", "", "option --region '1,5Mb-2Mb': no gene of chromosome 'chr22' in genes.gtf has that name or ID"},
+      {"1,5000kb-2Mb", "", "option --region '1,5000kb-2Mb': no gene of chromosome 'chr22' in genes.gtf has that name "
                            "or ID"},
-      {"1-1,2.5kb", "", "option --region '1-1,2.5kb': no gene of chromosome chr22 in genes.gtf has that name or ID"},
-      {"1-2cM", "", "option --region '1-2cM': no gene of chromosome chr22 in genes.gtf has that name or ID"},
-      {",1-2", "", "option --region ',1-2': no gene of chromosome chr22 in genes.gtf has that name or ID"},
+      {"1-1,2.5kb", "", "option --region '1-1,2.5kb': no gene of chromosome 'chr22' in genes.gtf has that name or ID"},
+      {"1-2cM", "", "option --region '1-2cM': no gene of chromosome 'chr22' in genes.gtf has that name or ID"},
+      {",1-2", "", "option --region ',1-2': no gene of chromosome 'chr22' in genes.gtf has that name or ID"},
       {"AB", "5kbp", "option --flank '5kbp': expected base pairs such as 500000, 500kb, 0.5Mb or 1Mb, at most "
                      "2147483647"},
       {"AB", ".5Mb", "option --flank '.5Mb': expected base pairs such as 500000, 500kb, 0.5Mb or 1Mb, at most "
@@ -113,12 +113,12 @@ TEST(RegionTest, AnAmbiguousGeneNameListsAFewMatchesQuoted) {
   std::vector<gene> genes = {named(1, 2, "E1", "Dup"), named(3, 4, "E2", "DUP"), named(5, 6, "E3", "DUP")};
   EXPECT_EQ(region_of("Dup", "", "22", annotation_of(genes)), "1-2");
   EXPECT_EQ(region_of("dup", "", "22", annotation_of(genes)),
-            "option --region 'dup': 3 genes of chromosome 22 match: 'E1' (1-2), 'E2' (3-4), 'E3' (5-6); give one's "
+            "option --region 'dup': 3 genes of chromosome '22' match: 'E1' (1-2), 'E2' (3-4), 'E3' (5-6); give one's "
             "ID or its bounds as START-END");
   genes.clear();
   for (int i = 0; i < 100000; ++i) genes.push_back(named(i + 1, i + 2, "G\x1b[2K\r " + std::to_string(i), "G1"));
   EXPECT_EQ(region_of("G1", "", "22", annotation_of(genes)),
-            "option --region 'G1': 100000 genes of chromosome 22 match: 'G\\x1b[2K\\x0d 0' (1-2), "
+            "option --region 'G1': 100000 genes of chromosome '22' match: 'G\\x1b[2K\\x0d 0' (1-2), "
             "'G\\x1b[2K\\x0d 1' (2-3), 'G\\x1b[2K\\x0d 2' (3-4), 'G\\x1b[2K\\x0d 3' (4-5), 'G\\x1b[2K\\x0d 4' (5-6) "
             "and 99995 more; give one's ID or its bounds as START-END");
 }
