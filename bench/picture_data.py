@@ -105,7 +105,7 @@ def write_nodes(path):
     block_of = blocks(positions, lambda position: rng.randint(2, 10 + int(220 * linkage(position) ** 2)))
     sizes = collections.Counter(block_of)
     with open(path, "w") as out:
-        out.write("snp\tposition\tweight\tgenes\tdegree\tvalue_sum\n")
+        out.write("snp\tposition\tweight\tgenes\tdegree\tvalue_sum\tgene_keys\n")
         g = 0
         for i, position in enumerate(positions):
             while g < len(gene_list) and gene_list[g][2] < position - 1500000:
@@ -113,8 +113,10 @@ def write_nodes(path):
             inside = [name for name, start, end in gene_list[g:g + 400] if start <= position <= end]
             degree = max(1, int((sizes[block_of[i]] - 1) * rng.uniform(0.5, 1)) + rng.randint(0, 8))
             value_sum = degree * rng.uniform(0.25, 0.7)
-            out.write("rs%d\t%d\t%s\t%s\t%d\t%.6f\n" % (100000 + i, position, "0.8" if inside else "0.4",
-                                                        ",".join(inside) or ".", degree, value_sum))
+            # The made-up genes' names are unique: each is its own key.
+            out.write("rs%d\t%d\t%s\t%s\t%d\t%.6f\t%s\n" % (100000 + i, position, "0.8" if inside else "0.4",
+                                                            ",".join(inside) or ".", degree, value_sum,
+                                                            ",".join(inside) or "."))
 
 
 def region_r2(rng, positions):

@@ -3,7 +3,8 @@
 #   doc/locus.png                a locus of simulated genotypes with LD blocks
 #                                (doc/simulate_locus.py), through PLINK 1.9's
 #                                r² (the pairs of 0.2 or more),
-#                                weighted_ld_prepare and weighted_ld;
+#                                weighted_ld_prepare and weighted_ld
+#                                (doc/locus_set.sh);
 #   doc/locus_heatmap.png        the same locus with all its pairs, as the LD
 #                                heatmap (--style heatmap);
 #   doc/locus_reference.png      all its pairs again, as arcs (the 5,000
@@ -22,22 +23,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-/usr/bin/python3 "$root/doc/simulate_locus.py" locus
-plink1.9 --file locus --make-bed --out locus >/dev/null
-plink1.9 --bfile locus --r2 gz --ld-window 99999 --ld-window-kb 1000 --ld-window-r2 0.2 --out locus >/dev/null
-cat >genes.bed <<'BED'
-chr9	130020000	130110000	GENEA
-chr9	130150000	130190000	GENEB
-chr9	130180000	130330000	GENEC
-chr9	130400000	130420000	GENED
-chr9	130560000	130700000	GENEE
-chr9	130610000	130625000	GENEF
-chr9	130820000	130905000	GENEG
-chr9	130940000	130942000	GENEH
-BED
-"$build/weighted_ld_prepare" --bim locus.bim --ld locus.ld.gz --genes genes.bed --chromosome 9 \
-  --output-dir set 2>/dev/null
-(cd set && "$build/weighted_ld")
+bash "$root/doc/locus_set.sh" "$build" .
 "$build/weighted_ld_plot" set -o locus.png --chromosome-name 9 --label-top 5 --dpi 110
 plink1.9 --bfile locus --r2 gz --ld-window 99999 --ld-window-kb 1000 --ld-window-r2 0 --out all >/dev/null
 "$build/weighted_ld_prepare" --bim locus.bim --ld all.ld.gz --genes genes.bed --chromosome 9 \
@@ -47,7 +33,8 @@ plink1.9 --bfile locus --r2 gz --ld-window 99999 --ld-window-kb 1000 --ld-window
 "$build/weighted_ld_plot" all -o locus_reference.png --chromosome-name 9 --reference rs5003109,rs5009177 --dpi 110
 
 /usr/bin/python3 "$root/bench/picture_data.py" nodes nodes.tsv
-"$build/weighted_ld_plot" --chromosome nodes.tsv -o chromosome_overview.png --chromosome-name 9 --dpi 110
+"$build/weighted_ld_plot" --chromosome nodes.tsv -o chromosome_overview.png --chromosome-name 9 --ld-cutoff 0.2 \
+  --dpi 110
 
 for picture in locus.png locus_heatmap.png locus_reference.png chromosome_overview.png; do
   /usr/bin/python3 -c 'import sys

@@ -199,12 +199,13 @@ def check_programs(settings):
 
 def check_matplotlib(settings):
     """matplotlib, for the Python that runs weighted_ld_plot: the one its
-    first line names."""
+    first line names, with the module folders that the launcher adds (it
+    starts Python without its site module, -S, and loads it itself)."""
     python = study_files.script_interpreter(shutil.which("weighted_ld_plot"))
     # A launcher of another kind is not probed.
     if not python or not any(os.path.basename(word).startswith("python") for word in python[:2]):
         return
-    probe = "import importlib.util, sys; sys.exit(importlib.util.find_spec('matplotlib') is None)"
+    probe = "import importlib.util, site, sys; site.main(); sys.exit(importlib.util.find_spec('matplotlib') is None)"
     try:
         found = subprocess.run(python + ["-c", probe], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL).returncode == 0

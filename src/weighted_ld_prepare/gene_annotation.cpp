@@ -28,18 +28,17 @@ std::int32_t read_bound(const line_reader& reader, std::string_view text, const 
   return value;
 }
 
-// weighted_ld splits its gene list at blanks and tabs, and reads the three
-// text fields only to throw them away: blanks inside become '_', an empty
-// field '.'. A field that starts with a byte-order mark is refused, as
-// weighted_ld would drop the mark from its first line.
+// weighted_ld reads the three text fields only to throw them away: they
+// are written by gene_text, an empty field as '.'. A field that starts with
+// a byte-order mark is refused, as weighted_ld would drop the mark from its
+// first line.
 void put_text(const line_reader& reader, std::string& line, std::string_view text, const char* what) {
   if (text.size() > max_gene_text) {
     reader.fail(std::string(what) + " is longer than " + std::to_string(max_gene_text) +
                 " bytes: " + quoted(text.data(), text.size()));
   }
   if (starts_with_byte_order_mark(text)) reader.fail(byte_order_mark_problem(text, what));
-  if (text.empty()) text = ".";
-  for (const char c : text) line += (c == ' ' || c == '\t' || c == '\v' || c == '\f') ? '_' : c;
+  line += text.empty() ? "." : gene_text(text);
   line += ' ';
 }
 
@@ -279,9 +278,17 @@ gene_annotation read_genes(byte_source& source, const char* genes_name, annotati
   return std::move(genes.annotation);
 }
 
+std::string gene_text(std::string_view text) {
+  std::string written(text);
+  for (char& c : written) {
+    if (c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == ',') c = '_';
+  }
+  return written;
+}
+
 std::string gene::label() const {
   for (const std::string* text : {&name, &id}) {
-    if (!text->empty() && *text != ".") return *text;
+    if (!text->empty() && *text != ".") return gene_text(*text);
   }
   return std::to_string(start) + "-" + std::to_string(end);
 }

@@ -29,10 +29,15 @@ struct gene {
   // decimals.
   std::string list_line;
 
-  // The name a user knows it by: gene_name, else gene_id or the BED name,
-  // else its bounds.
+  // The name a user knows it by, as the gene list writes it (gene_text):
+  // gene_name, else gene_id or the BED name, else its bounds.
   std::string label() const;
 };
+
+// A gene's text field as the gene list writes it: weighted_ld splits its
+// gene list at blanks and tabs, and the node table and the graph files join
+// a SNP's genes with commas, so blanks and commas inside become '_'.
+std::string gene_text(std::string_view text);
 
 struct annotation_counts {
   long long other_chromosome = 0; // records on other chromosomes

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "numbers.h"
 
@@ -96,12 +98,35 @@ void node_counts::add(const kept_pair& pair) {
   next_.add(pair);
 }
 
+std::vector<std::string> unique_gene_keys(const std::vector<gene>& genes) {
+  std::vector<std::string> keys;
+  std::unordered_set<std::string> taken;
+  // The number to try next after each key taken more than once, so that
+  // a hundred thousand genes of one ID take no quadratic search.
+  std::unordered_map<std::string, long long> next_number;
+  for (const gene& g : genes) {
+    const std::string base = g.id.empty() || g.id == "." ? std::to_string(g.start) + "-" + std::to_string(g.end)
+                                                         : gene_text(g.id);
+    std::string key = base;
+    if (taken.count(key) > 0) {
+      long long& n = next_number.try_emplace(base, 2).first->second;
+      do {
+        key = base + "#" + std::to_string(n++);
+      } while (taken.count(key) > 0);
+    }
+    taken.insert(key);
+    keys.push_back(std::move(key));
+  }
+  return keys;
+}
+
 void write_node_table(block_writer& out, const bim_table& bim, const node_counts& counts,
                       const std::vector<gene>& genes, const gene_intervals& intervals) {
   std::vector<std::string> labels;
   for (const gene& g : genes) labels.push_back(g.label());
+  const std::vector<std::string> keys = unique_gene_keys(genes);
   std::vector<int> found;
-  out.write("snp\tposition\tweight\tgenes\tdegree\tvalue_sum\n");
+  out.write("snp\tposition\tweight\tgenes\tdegree\tvalue_sum\tgene_keys\n");
   std::string row;
   char sum[max_fixed6_length];
   for (int snp = 0; snp < bim.size(); ++snp) {
@@ -113,6 +138,8 @@ void write_node_table(block_writer& out, const bim_table& bim, const node_counts
     for (std::size_t i = 0; i < found.size(); ++i) row.append(i == 0 ? "" : ",").append(labels[found[i]]);
     row.append("\t").append(std::to_string(counts.degree(snp))).append("\t");
     row.append(sum, format_fixed6(counts.value_sum(snp), sum));
+    row.append(found.empty() ? "\t." : "\t");
+    for (std::size_t i = 0; i < found.size(); ++i) row.append(i == 0 ? "" : ",").append(keys[found[i]]);
     row += '\n';
     out.write(row);
   }

@@ -66,11 +66,18 @@ private:
 // How many SNPs marked in in_network lie in at least one gene.
 int count_snps_in_genes(const bim_table& bim, const std::vector<bool>& in_network, const gene_intervals& genes);
 
-// Writes the header "snp position weight genes degree value_sum" and one
-// tab-separated row per SNP of a kept pair, in .bim order: the weight
-// weighted_ld gives it (0.8 inside a gene, else 0.4), the labels of its
-// genes joined by commas, or ".", the number of kept pairs that name it and
-// the sum of their values with six decimals, as "%f" writes it. intervals
-// are those of genes.
+// A key for each gene, unique among them, so that genes of one name stay
+// apart: its ID as the gene list writes it (GTF gene_id, or the BED name),
+// or for a gene without one its bounds, START-END; a key that an earlier
+// gene has taken gets "#2", "#3", ... (the first free one) after it.
+std::vector<std::string> unique_gene_keys(const std::vector<gene>& genes);
+
+// Writes the header "snp position weight genes degree value_sum gene_keys"
+// and one tab-separated row per SNP of a kept pair, in .bim order: the
+// weight weighted_ld gives it (0.8 inside a gene, else 0.4), the labels of
+// its genes joined by commas, or ".", the number of kept pairs that name it,
+// the sum of their values with six decimals, as "%f" writes it, and the
+// keys of its genes (unique_gene_keys) in the order of the labels, or ".".
+// intervals are those of genes.
 void write_node_table(block_writer& out, const bim_table& bim, const node_counts& counts,
                       const std::vector<gene>& genes, const gene_intervals& intervals);

@@ -3,19 +3,20 @@
 # table with weighted_ld_prepare --region, are converted as a chromosome's
 # are (convert_chromosome.sh: in parts of at most 2000 SNPs, so that a region
 # of any size converts, and joined); then the network of all its parts is
-# written as GraphML and drawn, once for each PICTURE given (.png, .svg).
+# written as GraphML (with its chromosome and CUTOFF, PLINK's least r²) and
+# drawn, once for each PICTURE given (.png, .svg).
 #
-#   region.sh BIM TABLE GENES CHROMOSOME REGION THREADS WORK NETWORK NODES GRAPHML [PICTURE...]
+#   region.sh BIM TABLE GENES CHROMOSOME REGION THREADS WORK NETWORK NODES GRAPHML CUTOFF [PICTURE...]
 #
 # A region may be a locus outside every gene, hence --allow-intergenic: the
 # conversion of a whole chromosome is where an annotation of another genome
 # build is refused.
 set -euo pipefail
-bim=$1 table=$2 genes=$3 chromosome=$4 region=$5 threads=$6 work=$7 network=$8 nodes=$9 graphml=${10}
+bim=$1 table=$2 genes=$3 chromosome=$4 region=$5 threads=$6 work=$7 network=$8 nodes=$9 graphml=${10} cutoff=${11}
 bash "$(dirname "$0")/convert_chromosome.sh" "$bim" "$table" "$genes" "$chromosome" "$threads" none "$work" \
   "$network" "$nodes" --region "$region" --allow-intergenic
-weighted_ld_export "$work/parts" -o "$graphml"
-for picture in "${@:11}"; do
+weighted_ld_export "$work/parts" -o "$graphml" --chromosome-name "$chromosome" --ld-cutoff "$cutoff"
+for picture in "${@:12}"; do
   weighted_ld_plot "$work/parts" -o "$picture" --chromosome-name "$chromosome" --label-top 5
 done
 rm -rf "$work/parts"

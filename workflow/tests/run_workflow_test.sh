@@ -133,17 +133,18 @@ check_refused "a region's chromosome not in the .bim" \
 check_refused "a region's name that is a path" \
   "weighted_ld workflow: config: 'regions': '../GENE5' cannot name a file: a region's name holds letters, digits and _ . , - (':' written as '_'); give the gene's ID, or its range C:START-END" \
   run_workflow "regions=[../GENE5]"
-# weighted_ld_plot missing, or without matplotlib: a Python that finds none
-# of the system's packages (-S).
+# weighted_ld_plot missing, or without matplotlib: a "python3" that finds
+# no package.
 mkdir no_plot no_matplotlib
 ln -s "$prepare" "$weighted_ld" "$tools/weighted_ld_export" no_plot/
-printf '#!/usr/bin/python3 -S\n' >no_matplotlib/weighted_ld_plot
-chmod +x no_matplotlib/weighted_ld_plot
+printf '#!/bin/sh\nexit 1\n' >no_matplotlib/python3-without-matplotlib
+printf '#!%s -S\n' "$work/no_matplotlib/python3-without-matplotlib" >no_matplotlib/weighted_ld_plot
+chmod +x no_matplotlib/weighted_ld_plot no_matplotlib/python3-without-matplotlib
 check_refused "weighted_ld_plot not on PATH" \
   "weighted_ld workflow: weighted_ld_plot: not found on PATH; install the weighted-ld package, or put the folder that holds the programs on PATH; or give --config pictures=false to draw no picture" \
   env PATH="$work/no_plot:${PATH#"$work/bin:"}" "${workflow[@]}" pictures=true
 check_refused "matplotlib missing" \
-  "weighted_ld workflow: weighted_ld_plot: matplotlib is not installed for /usr/bin/python3 -S; install it (Debian: apt-get install python3-matplotlib), or give --config pictures=false to draw no picture" \
+  "weighted_ld workflow: weighted_ld_plot: matplotlib is not installed for $work/no_matplotlib/python3-without-matplotlib -S; install it (Debian: apt-get install python3-matplotlib), or give --config pictures=false to draw no picture" \
   env PATH="$work/no_matplotlib:$PATH" "${workflow[@]}" pictures=true
 check_refused "a job asking for less than 256 MiB" \
   "weighted_ld workflow: config: 'convert_mem_mb' must be a whole number of at least 256, not '64'" \
@@ -200,7 +201,7 @@ for i in 0 1 2; do
   for set in "${sets[@]}"; do
     (cd "$set" && weighted_ld) && cat "$set/chr9_LD_processed.txt" >>"$folder.weighted_ld.txt"
   done
-  weighted_ld_export "$folder" -o "$folder.graphml"
+  weighted_ld_export "$folder" -o "$folder.graphml" --chromosome-name "$chromosome" --ld-cutoff 0
   for result in weighted_ld.txt nodes.tsv graphml; do
     cmp "$folder.$result" "results/regions/$name.$result" || fail "region $name: $result differs"
   done

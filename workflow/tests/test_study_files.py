@@ -172,16 +172,22 @@ class StudyFiles(unittest.TestCase):
             os.rename(os.path.join(self.folder, program), os.path.join(self.folder, "bin", program))
 
     def test_matplotlib_for_the_python_of_weighted_ld_plot(self):
-        # python -S finds none of the system's packages.
-        self.program("weighted_ld_plot", f"#!{sys.executable} -S\n")
-        self.assertEqual(self.check().problems, [f"weighted_ld_plot: matplotlib is not installed for {sys.executable}"
+        # A "python3" that finds no package stands for a Python without it.
+        python = os.path.join(self.folder, "python3")
+        with open(python, "w") as fake:
+            fake.write("#!/bin/sh\nexit 1\n")
+        os.chmod(python, 0o755)
+        self.program("weighted_ld_plot", f"#!{python} -S\n")
+        self.assertEqual(self.check().problems, [f"weighted_ld_plot: matplotlib is not installed for {python}"
                                                  " -S; install it (Debian: apt-get install python3-matplotlib), or"
                                                  " give --config pictures=false to draw no picture"])
         self.assertEqual(self.check(pictures=False).problems, [])
-        # A Python that has it; a launcher that is no Python script is not probed.
+        # A Python that has it, also as the launcher starts it (-S, then
+        # site); a launcher that is no Python script is not probed.
         if importlib.util.find_spec("matplotlib"):
-            self.program("weighted_ld_plot", f"#!{sys.executable}\n")
-            self.assertEqual(self.check().problems, [])
+            for flags in ("", " -S"):
+                self.program("weighted_ld_plot", f"#!{sys.executable}{flags}\n")
+                self.assertEqual(self.check().problems, [], flags)
         self.program("weighted_ld_plot", "#!/bin/sh\n")
         self.assertEqual(self.check().problems, [])
         self.program("weighted_ld_plot", "#!/usr/bin/env python3 -S\n")

@@ -334,17 +334,23 @@ TEST_F(PrepareProgramTest, RegionsKeepThePairsInsideThem) {
   }
 }
 
+// The genes of each SNP by name, and by a key of their own: two genes
+// named G1 stay two, a name with a comma stays one, and a gene without an
+// ID is keyed by its bounds.
 TEST_F(PrepareProgramTest, NodeTableListsTheNetworksSnpsWithTheirGenes) {
   write_file(dir / "two.gtf", std::string(gtf_text) +
-                                  "chr9\tx\tgene\t200\t200\t.\t+\t.\tgene_id \"ENSG3\"; gene_name \"G3\";\n");
+                                  "chr9\tx\tgene\t200\t200\t.\t+\t.\tgene_id \"ENSG3\"; gene_name \"G3\";\n"
+                                  "chr9\tx\tgene\t190\t210\t.\t+\t.\tgene_id \"ENSG4\"; gene_name \"G1\";\n"
+                                  "chr9\tx\tgene\t300\t300\t.\t+\t.\tgene_id \"ENSG5\"; gene_name \"A,B\";\n"
+                                  "chr9\tx\tgene\t290\t310\t.\t+\t.\tgene_type \"x\";\n");
   std::filesystem::create_directory(dir / "out");
   const run_result result =
       prepare("--bim a.bim --ld a.ld --genes two.gtf --chromosome 9 --node-table out/nodes.tsv --output-dir out");
   ASSERT_EQ(result.status, 0) << result.errors;
-  EXPECT_EQ(read_file(dir / "out" / "nodes.tsv"), "snp\tposition\tweight\tgenes\tdegree\tvalue_sum\n"
-                                                  "rs1\t100\t0.4\t.\t1\t0.123457\n"
-                                                  "rs2\t200\t0.8\tG1,G3\t2\t1.123457\n"
-                                                  "rs3\t300\t0.4\t.\t1\t1.000000\n");
+  EXPECT_EQ(read_file(dir / "out" / "nodes.tsv"), "snp\tposition\tweight\tgenes\tdegree\tvalue_sum\tgene_keys\n"
+                                                  "rs1\t100\t0.4\t.\t1\t0.123457\t.\n"
+                                                  "rs2\t200\t0.8\tG1,G3,G1\t2\t1.123457\tENSG1.1,ENSG3,ENSG4\n"
+                                                  "rs3\t300\t0.8\tA_B,290-310\t1\t1.000000\tENSG5,290-310\n");
 }
 
 // degree and value_sum count the kept pairs only, each pair once for each
@@ -361,11 +367,11 @@ TEST_F(PrepareProgramTest, NodeTableCountsEachSnpsKeptPairsAndTheirValues) {
                            "9 400 rs4 9 400 rs4 0.25\n");
   const run_result result = prepare("--bim a.bim --ld r.ld --genes genes.gtf --chromosome 9 --node-table nodes.tsv");
   ASSERT_EQ(result.status, 0) << result.errors;
-  EXPECT_EQ(read_file(dir / "nodes.tsv"), "snp\tposition\tweight\tgenes\tdegree\tvalue_sum\n"
-                                          "rs1\t100\t0.4\t.\t3\t1.123447\n"
-                                          "rs2\t200\t0.8\tG1\t3\t1.623457\n"
-                                          "rs3\t300\t0.4\t.\t2\t0.499990\n"
-                                          "rs4\t400\t0.4\t.\t1\t0.250000\n");
+  EXPECT_EQ(read_file(dir / "nodes.tsv"), "snp\tposition\tweight\tgenes\tdegree\tvalue_sum\tgene_keys\n"
+                                          "rs1\t100\t0.4\t.\t3\t1.123447\t.\n"
+                                          "rs2\t200\t0.8\tG1\t3\t1.623457\tENSG1.1\n"
+                                          "rs3\t300\t0.4\t.\t2\t0.499990\t.\n"
+                                          "rs4\t400\t0.4\t.\t1\t0.250000\t.\n");
 }
 
 TEST_F(PrepareProgramTest, MoreThan2000SnpsNeedSplit) {

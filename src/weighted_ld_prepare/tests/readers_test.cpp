@@ -509,12 +509,16 @@ TEST(GeneAnnotationTest, GtfGenesKeepTheirBoundsAndTextFields) {
       "chr9\tHAVANA\ttranscript\t12134\t13783\t.\t+\t.\tgene_id \"ENSG00000236875.6\";\n"
       "chr1\tHAVANA\tgene\t1\t2\t.\t+\t.\tgene_id \"ENSG1\";\n"
       "9\tensembl\tgene\t+500\t00400\t.\t-\t.\tgene_id \"ENSG2\"; gene_biotype \"protein_coding\";\r\n"
-      "9\tensembl\tgene\t1\t2\t.\t-\t.\tgene_name \"two words\"; gene_id \"\";\n";
+      "9\tensembl\tgene\t1\t2\t.\t-\t.\tgene_name \"two words\"; gene_id \"\";\n"
+      "9\tensembl\tgene\t1\t2\t.\t-\t.\tgene_name \"a,b\"; gene_id \"ID,3\";\n";
   const copy_result result = read_genes(gtf, annotation_format::gtf);
   EXPECT_EQ(result.error, "");
+  // Blanks and commas inside a field become '_': the node table joins a
+  // SNP's genes with commas.
   EXPECT_EQ(result.output, "ENSG00000236875.6 DDX11L5 lncRNA 12134 13783\n"
                            "ENSG2 . protein_coding 500 400\n"
-                           ". two_words . 1 2\n");
+                           ". two_words . 1 2\n"
+                           "ID_3 a_b . 1 2\n");
 }
 
 // An escaped quote stays in the value as written, and the attributes after
@@ -775,6 +779,19 @@ TEST(NodeTableTest, FindsTheGenesThatContainAPosition) {
     intervals.containing(c.position, found);
     EXPECT_EQ(found, c.genes) << c.position;
   }
+}
+
+// Genes of one name, or of one ID, get keys of their own; a gene without an
+// ID is keyed by its bounds.
+TEST(NodeTableTest, EveryGeneGetsAKeyOfItsOwn) {
+  auto make = [](std::int32_t start, std::int32_t end, const char* id) { return gene{start, end, id, "U6", ""}; };
+  const std::vector<gene> genes = {make(100, 200, "ENSG1"), make(300, 400, "ENSG2"), make(100, 200, ""),
+                                   make(100, 200, "."),     make(500, 600, "U6"),    make(700, 800, "U6"),
+                                   make(900, 950, "U6#2"),  make(1, 2, "ID,3"),     make(1, 2, "A#2"),
+                                   make(1, 2, "A"),         make(1, 2, "A"),        make(1, 2, "A")};
+  EXPECT_EQ(unique_gene_keys(genes), (std::vector<std::string>{"ENSG1", "ENSG2", "100-200", "100-200#2", "U6",
+                                                                "U6#2", "U6#2#2", "ID_3", "A#2", "A", "A#3",
+                                                                "A#4"}));
 }
 
 // The tree against a scan of every gene, on random genes: nested, reversed,

@@ -91,4 +91,4 @@ done
 # SNPs in a gene, whose names it lists; the overlap lists both genes.
 awk -F'\t' 'NR > 1 && ($3 == "0.8") != ($4 != ".") {print "row " NR ": " $0; bad = 1} END {exit bad}' nodes.tsv
 grep -q $'\t0.8\tG0,OVERLAP\t' nodes.tsv
-[ "$(head -1 nodes.tsv)" = $'snp\tposition\tweight\tgenes\tdegree\tvalue_sum' ]
+[ "$(head -1 nodes.tsv)" = $'snp\tposition\tweight\tgenes\tdegree\tvalue_sum\tgene_keys' ]

@@ -5,9 +5,12 @@ missing library named by its Debian package."""
 import importlib
 import os
 import re
+import signal
+import subprocess
+import sys
 import unittest
 
-from set_fixtures import needs, run_command, temporary_folder, write_set
+from set_fixtures import TOOLS, needs, run_command, temporary_folder, write_set
 
 
 SET_ONLY = r"--min-value, --label-top, --style, --reference and --most-arcs draw a set folder, not --chromosome \(see --help\)"
@@ -87,7 +90,13 @@ class Commands(temporary_folder):
             ("weighted_ld_plot", [self.folder, "--reference", ",".join("s%d" % i for i in range(11)), "-o", "out.png"],
              r"--reference takes at most 10 SNPs, not 11 \(see --help\)"),
             ("weighted_ld_plot", [self.folder, "--min-value", "x", "-o", "out.png"],
-             r"argument --min-value: invalid float value: 'x' \(see --help\)"),
+             r"argument --min-value: not a finite number: 'x' \(see --help\)"),
+            ("weighted_ld_plot", [self.folder, "--min-value", "nan", "-o", "out.png"],
+             r"argument --min-value: not a finite number: 'nan' \(see --help\)"),
+            ("weighted_ld_plot", [self.folder, "--ld-cutoff", "0.2", "-o", "out.png"],
+             r"--ld-cutoff names the cut-off of a node table's degree: it goes with --chromosome \(see --help\)"),
+            ("weighted_ld_export", [self.folder, "--ld-cutoff", "inf", "-o", "out.graphml"],
+             r"argument --ld-cutoff: not a finite number: 'inf' \(see --help\)"),
             ("weighted_ld_plot", [self.folder], r"the following arguments are required: -o/--output \(see --help\)"),
             ("weighted_ld_plot", [self.folder, "--dpi", "5", "-o", "out.png"],
              r"--dpi takes a resolution of 10 to 1200 \(see --help\)"),
@@ -100,6 +109,67 @@ class Commands(temporary_folder):
         ]:
             with self.subTest(arguments=arguments):
                 self.fails(command, arguments, message)
+
+    @needs("matplotlib", "networkx")
+    def test_silent_on_success_with_names_of_any_script_and_tex(self):
+        # A CJK name: a letter that no font has would have been a warning.
+        genes = [("ENSG1", "\u907a\u4f1d\u5b50\U00013000", "pc", 900, 2100), ("ENSG2", "$\\frac$", "pc", 2900, 3100)]
+        write_set(self.folder, snps=[("s1", 1000), ("s2", 2000), ("s3", 3000)], genes=genes,
+                  pairs=[("s1", "s2", "0.5"), ("s2", "s3", "0.6")])
+        for command, output in (("weighted_ld_plot", "locus.png"), ("weighted_ld_plot", "locus.svg"),
+                                ("weighted_ld_export", "network.gexf")):
+            with self.subTest(output):
+                self.assertEqual(run_command(command, self.folder, "-o", self.path(output), "--chromosome-name",
+                                             "\u4e5d"), (0, "", ""))
+
+    def test_error_lines_write_raw_bytes_as_hex(self):
+        # ESC, CR and NUL from a file, and ESC and a byte that is not UTF-8
+        # from the command line: one line, nothing a terminal acts on.
+        write_set(self.folder, output="s1 s\x1b[2J\r\x00 0.100000\n")
+        status, _, stderr = run_command("weighted_ld_export", self.folder, "-o", self.path("x.graphml"))
+        self.assertEqual(status, 1)
+        self.assertTrue(stderr.endswith(":1: SNP 's\\x1b[2J\\x0d\\x00' is not in the SNP list; the output is not "
+                                        "weighted_ld's for these inputs; run weighted_ld again\n"), stderr)
+        status, _, stderr = run_command("weighted_ld_plot", "dir\x1b[31m\udcff", "-o", self.path("x.png"))
+        self.assertEqual((status, stderr), (1, "weighted_ld_plot: dir\\x1b[31m\\xff: no such folder\n"))
+
+    def test_a_signal_while_the_modules_load_ends_the_command_with_its_line(self):
+        # sitecustomize, which Python's site module loads at start-up, stands
+        # for the moment: it sends the signal to its own process.
+        os.makedirs(self.path("early"))
+        write_set(self.folder)
+        for number, name in ((signal.SIGINT, "SIGINT"), (signal.SIGTERM, "SIGTERM")):
+            with self.subTest(name), open(self.path("early", "sitecustomize.py"), "w") as early:
+                early.write("import os\nos.kill(os.getpid(), %d)\n" % number)
+                early.close()
+                status, stdout, stderr = run_command("weighted_ld_plot", self.folder, "-o", self.path("out.png"),
+                                                     environment={"PYTHONPATH": self.path("early")})
+                self.assertEqual((status, stdout, stderr),
+                                 (-number, "", "weighted_ld_plot: interrupted by %s; no file written\n" % name))
+                self.assertFalse(os.path.exists(self.path("out.png")))
+
+    def run_job(self, job):
+        """Runs commands.run on the job's Python text in a process of its own:
+        (exit status, stdout, stderr)."""
+        script = ("import os, signal, sys\nsys.path.insert(0, %r)\n"
+                  "from weighted_ld_tools.commands import run\n"
+                  "from weighted_ld_tools.output_file import replaced_on_success\n%s\n"
+                  "sys.exit(run('command', job))\n" % (TOOLS, job))
+        done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, cwd=self.folder)
+        return done.returncode, done.stdout, done.stderr
+
+    def test_a_signal_ends_the_command_where_it_comes(self):
+        # One inside a __del__, where an exception is printed and dropped:
+        # the command must not go on.
+        job = ("class Dropped:\n    def __del__(self):\n        os.kill(os.getpid(), signal.SIGTERM)\n"
+               "        sum(range(1000))\n"
+               "def job():\n    Dropped()\n    print('went on')\n")
+        self.assertEqual(self.run_job(job), (-signal.SIGTERM, "", "command: interrupted by SIGTERM; no file written\n"))
+        # One while a file is written: the file being written is removed.
+        job = ("def job():\n    with replaced_on_success('out.txt') as stream:\n        stream.write(b'partial')\n"
+               "        os.kill(os.getpid(), signal.SIGINT)\n        sum(range(1000))\n")
+        self.assertEqual(self.run_job(job), (-signal.SIGINT, "", "command: interrupted by SIGINT; no file written\n"))
+        self.assertEqual(os.listdir(self.folder), [])
 
     def test_a_failure_leaves_the_earlier_file(self):
         write_set(self.folder, output="s1 s9 0.100000\n")

@@ -62,10 +62,32 @@ class LocusPicture(drawn_set):
         arcs, texts = svg_arcs_and_texts(self.draw("locus.svg", min_value=0.5, label_top=2))
         self.assertEqual(arcs, 3)  # 0.9, 0.5 and 0.871621
         self.assertIn("6 SNPs, 5 pairs (3 drawn: LD value at least 0.5), 2 SNPs in genes", texts)
-        # Each of s1, s2, s3 and s5 has two partners: the first two by position.
-        self.assertIn("s1 (2)", texts)
-        self.assertIn("s2 (2)", texts)
-        self.assertNotIn("s3 (2)", texts)
+        # The partners are counted over the arcs drawn: s3 has two (s2 and
+        # s4), then s2, s4, s5 and s6 one each: the first by position. Over
+        # all pairs, s1 would have two, with no arc drawn.
+        self.assertEqual(sorted(t for t in texts if t.startswith("s")), ["s2 (1)", "s3 (2)"])
+
+    def test_label_top_names_no_snp_without_an_arc(self):
+        _, texts = svg_arcs_and_texts(self.draw("locus.svg", min_value=0.9, label_top=5))
+        self.assertEqual(sorted(t for t in texts if t.startswith("s")), ["s2 (1)", "s3 (1)"])
+
+    def test_names_are_drawn_as_written(self):
+        # TeX in a name is text: $\frac$ would fail to draw, $x^2$ would be a
+        # formula. A name of thousands of letters is drawn shortened.
+        snps = [("$x^2$", 1000), ("s2", 2000), ("s3", 3000)]
+        genes = [("ENSG1", "$\\frac$", "pc", 900, 1100), ("ENSG2", "\u907a\u4f1d\u5b50", "pc", 1900, 2100)]
+        write_set(self.folder, snps=snps, genes=genes, pairs=[("$x^2$", "s2", "0.5"), ("s2", "s3", "0.6")])
+        from weighted_ld_tools.locus_picture import draw_locus
+        network = read_network(self.folder)
+        for name in ("names.svg", "names.png", "names.pdf"):
+            draw_locus(network, self.path(name), chromosome_name="$x^2$", label_top=3)
+        _, texts = svg_arcs_and_texts(self.path("names.svg"))
+        for text in ("$\\frac$", "$x^2$ (1)", "chr$x^2$:1,000-3,000 (2 kb)", "position on chr$x^2$ (Mb)"):
+            self.assertIn(text, texts)
+        draw_locus(network, self.path("long.svg"), chromosome_name="x" * 3000)
+        draw_locus(network, self.path("long.png"), chromosome_name="x" * 3000)
+        _, texts = svg_arcs_and_texts(self.path("long.svg"))
+        self.assertIn("chr" + "x" * 96 + "\u2026:1,000-3,000 (2 kb)", texts)
 
     def test_a_path_per_step_draws_what_a_path_per_arc_draws(self):
         import numpy as np
@@ -280,21 +302,65 @@ NODE_TABLE = "snp\tposition\tweight\tgenes\tdegree\tvalue_sum\n" + "".join(
     for i in range(3000))
 
 
+# Two genes named U6 far apart, and one named "A,B" (as weighted_ld_prepare
+# writes it: A_B), told apart by their keys.
+KEYED_TABLE = ("snp\tposition\tweight\tgenes\tdegree\tvalue_sum\tgene_keys\n"
+               "rs1\t1000000\t0.8\tU6\t3\t1.0\tENSG1\n"
+               "rs2\t1500000\t0.4\t.\t2\t1.0\t.\n"
+               "rs3\t2000000\t0.8\tA_B,U6\t1\t1.0\tENSG2,ENSG3\n"
+               "rs4\t30000000\t0.8\tU6\t1\t1.0\tENSG3\n")
+
+
 @needs("matplotlib")
 class ChromosomeOverview(temporary_folder):
-    def draw(self, text, name="overview.svg"):
+    def draw(self, text, name="overview.svg", ld_cutoff=None):
         from weighted_ld_tools.chromosome_picture import draw_chromosome
         from weighted_ld_tools.node_table import read_node_table
         with open(self.path("nodes.tsv"), "w") as out:
             out.write(text)
-        draw_chromosome(read_node_table(self.path("nodes.tsv")), self.path(name), "chr9")
+        draw_chromosome(read_node_table(self.path("nodes.tsv")), self.path(name), "chr9", ld_cutoff=ld_cutoff)
         return self.path(name)
 
+    def texts(self, text, ld_cutoff=None):
+        root = ElementTree.parse(self.draw(text, ld_cutoff=ld_cutoff)).getroot()
+        return [t.text for t in root.iter(SVG + "text")]
+
     def test_title_counts(self):
-        root = ElementTree.parse(self.draw(NODE_TABLE)).getroot()
-        texts = [t.text for t in root.iter(SVG + "text")]
-        self.assertIn("chr9: 3,000 SNPs, 1.00-2.50 Mb, 1,000 in genes (33%)", texts)
-        self.assertIn("degree: median 9, highest 17 (rs16 at 1.008 Mb); 100 genes with SNPs", texts)
+        # A table without gene_keys, as weighted_ld_prepare wrote it before:
+        # its genes by name.
+        texts = self.texts(NODE_TABLE)
+        self.assertIn("chr9: 3,000 SNPs with an LD pair (SNPs without one are not in the node table), "
+                      "1.00-2.50 Mb, 1,000 in genes (33%)", texts)
+        self.assertIn("degree (partners in the LD table, cut-off not given): median 9, highest 17 (rs16 at "
+                      "1.008 Mb); 100 genes with SNPs", texts)
+
+    def test_genes_of_one_name_stay_apart(self):
+        from weighted_ld_tools.node_table import read_node_table
+        with open(self.path("keyed.tsv"), "w") as out:
+            out.write(KEYED_TABLE)
+        spans = read_node_table(self.path("keyed.tsv")).gene_spans
+        self.assertEqual(spans, {"ENSG1": (1000000, 1000000), "ENSG2": (2000000, 2000000),
+                                 "ENSG3": (2000000, 30000000)})
+        texts = self.texts(KEYED_TABLE, ld_cutoff=0.2)
+        self.assertIn("degree (partners at LD value \u2265 0.2): median 1.5, highest 3 (rs1 at 1.000 Mb); "
+                      "3 genes with SNPs", texts)
+        self.assertIn("degree (LD value \u2265 0.2)", texts)
+        self.assertIn("(1 Mb bins)", texts)
+
+    def test_gene_density_counts_each_gene_once_in_bins_of_a_megabase(self):
+        import numpy as np
+        from weighted_ld_tools.chromosome_picture import density_bins, genes_per_mb
+        for low, high, width in ((0.2, 138.4, 1), (10.5, 20.5, 1), (1.0, 2.5, 0.1), (30.0, 30.004, 0.001)):
+            with self.subTest(low=low, high=high):
+                bins = density_bins(low, high)
+                self.assertTrue(np.allclose(np.diff(bins), width))
+                self.assertTrue(bins[0] <= low < bins[1] and bins[-2] <= high <= bins[-1], bins)
+                self.assertAlmostEqual(bins[0] / width, round(bins[0] / width))
+        # A gene over three bins counts once, at the middle of its SNPs; two
+        # genes in one bin count two.
+        density = genes_per_mb([(1100000, 3900000), (5200000, 5300000), (5400000, 5400000)],
+                               np.arange(0, 7.0))
+        self.assertEqual(list(density), [0, 0, 1, 0, 0, 2])
 
     def test_node_table_errors(self):
         cases = [("snp\tposition\tweight\tgenes\n", r"nodes.tsv:1: no 'degree' column; the header names snp, "

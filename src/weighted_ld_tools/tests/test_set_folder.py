@@ -42,6 +42,12 @@ class ReadNetwork(temporary_folder):
                 network = read_network(self.folder)
                 self.assertEqual((network.values[0], network.lds[0]), (written, recovered))
 
+    def test_a_position_of_many_leading_zeros(self):
+        write_set(self.folder)
+        with open(self.path("chr9_raw_processed.txt"), "w") as out:
+            out.write("".join("%s +%s%d A/G\n" % (name, "0" * 5000, position) for name, position in SNPS))
+        self.assertEqual(read_network(self.folder).positions, [p for _, p in SNPS])
+
     def test_first_of_two_snps_of_one_name(self):
         snps = SNPS + [("s1", 9999)]
         write_set(self.folder, snps=snps)
@@ -101,6 +107,14 @@ class WrongFolder(temporary_folder):
          r"chr9_raw_processed.txt:2: position is not a signed 32-bit integer: '2e3'$"),
         ("position beyond 32 bits", {"chr9_raw_processed.txt": "s1 2147483648 A/G\n"},
          r"chr9_raw_processed.txt:1: position is not a signed 32-bit integer: '2147483648'$"),
+        # More digits than Python reads as an integer (4,300).
+        ("position of 5,000 digits", {"chr9_raw_processed.txt": "s1 1%s A/G\n" % ("0" * 4999)},
+         r"chr9_raw_processed.txt:1: position is not a signed 32-bit integer: '10{39}'\.\.\.$"),
+        # Beyond a double (309 digits), and beyond 4,300 digits.
+        ("value of 309 digits", {"chr9_LD_processed.txt": "s1 s2 1%s.000000\n" % ("0" * 308)},
+         r"chr9_LD_processed.txt:1: value is not weighted_ld's six-decimal number: '10{39}'\.\.\." + RERUN),
+        ("value of 5,000 digits", {"chr9_LD_processed.txt": "s1 s2 1%s.000000\n" % ("0" * 4999)},
+         r"chr9_LD_processed.txt:1: value is not weighted_ld's six-decimal number: '10{39}'\.\.\." + RERUN),
         ("gene line of four fields", {"chr9_gene_processed.txt": "\n\nG1 x y 100\n"},
          r"chr9_gene_processed.txt:3: expected 5 fields, found 4$"),
         ("not UTF-8", {"chr9_gene_processed.txt": "G1 x y 1 2\nG\udcff x y 1 2\n"},

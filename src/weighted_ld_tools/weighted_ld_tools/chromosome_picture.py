@@ -2,6 +2,11 @@
 partners (degree) along the chromosome, SNPs in genes marked, with the median
 degree of each kind per window, and below it the genes per Mb.
 
+The node table holds the SNPs that have an LD pair; a SNP without one is not
+in it, and the title says so. The genes are those with a SNP in the table,
+told apart by their keys, and the density counts each once, at the middle of
+its SNPs, in bins of 1 Mb (narrower on a short stretch).
+
 A whole chromosome has a few hundred thousand SNPs: their points are drawn
 as one raster image (in an SVG or PDF too), and the medians and the gene
 density are counted per window with numpy."""
@@ -9,10 +14,13 @@ density are counted per window with numpy."""
 import numpy as np
 from matplotlib.figure import Figure
 
-from .picture_files import DPI, INTERGENIC_COLOUR, IN_GENE_COLOUR, chromosome_title, count, mb_axis, save, snp_markers
+from .picture_files import (DPI, INTERGENIC_COLOUR, IN_GENE_COLOUR, chromosome_title, count, drawn_name, mb_axis, save,
+                            snp_markers)
 
 WIDTH, HEIGHT = 12.0, 6.0  # inches
-WINDOWS = 200  # windows along the chromosome for the medians and the gene density
+WINDOWS = 200  # windows along the chromosome for the medians
+DENSITY_BIN = 1.0  # Mb, the gene density's bin
+LEAST_BINS = 10  # on a stretch shorter than this many Mb, narrower bins
 
 
 def window_edges(x):
@@ -35,28 +43,46 @@ def window_medians(x, y, edges):
     return medians
 
 
+def density_bins(low, high):
+    """The gene density's bin edges in Mb, at whole multiples of the bin:
+    1 Mb, or on a stretch shorter than LEAST_BINS Mb the widest of 0.5,
+    0.2, 0.1, ... Mb that gives LEAST_BINS bins."""
+    width = DENSITY_BIN
+    for step in (0.5, 0.2, 0.1, 0.05, 0.02, 0.01, 0.005, 0.002, 0.001):
+        if (high - low) / width >= LEAST_BINS:
+            break
+        width = step
+    first, last = np.floor(low / width), np.floor(high / width) + 1
+    return np.arange(first, last + 1) * width
+
+
 def genes_per_mb(spans, edges):
-    """How many genes reach into each window, per Mb of the window; a gene
-    reaches from its first SNP to its last."""
-    counts = np.zeros(len(edges) - 1)
-    for first, last in spans:
-        lo = max(np.searchsorted(edges, first / 1e6, side="right") - 1, 0)
-        hi = min(np.searchsorted(edges, last / 1e6, side="right") - 1, len(counts) - 1)
-        counts[lo:hi + 1] += 1
+    """The genes in each bin, per Mb: each gene counted once, in the bin that
+    holds the middle of its SNPs (first, last position)."""
+    middles = [(first + last) / 2e6 for first, last in spans]
+    counts, _ = np.histogram(middles, bins=edges)
     return counts / (edges[1] - edges[0])
 
 
-def title_of(nodes, chromosome, degree, in_gene):
+def degree_text(ld_cutoff):
+    if ld_cutoff is None:
+        return "partners in the LD table, cut-off not given"
+    return "partners at LD value \u2265 %g" % ld_cutoff
+
+
+def title_of(nodes, chromosome, degree, in_gene, ld_cutoff):
     low, high = min(nodes.positions) / 1e6, max(nodes.positions) / 1e6
     place = "%s: " % chromosome if chromosome else ""
     hub = int(np.argmax(degree))
-    return ("%s%s, %.2f-%.2f Mb, %s (%.0f%%)\ndegree: median %g, highest %d (%s at %.3f Mb); %s" %
-            (place, count(len(nodes.names), "SNPs"), low, high, count(int(in_gene.sum()), "in genes"),
-             100 * in_gene.mean(), np.median(degree), degree[hub], nodes.names[hub], nodes.positions[hub] / 1e6,
+    return ("%s%s (SNPs without one are not in the node table), %.2f-%.2f Mb, %s (%.0f%%)\n"
+            "degree (%s): median %g, highest %d (%s at %.3f Mb); %s" %
+            (place, count(len(nodes.names), "SNPs with an LD pair"), low, high, count(int(in_gene.sum()), "in genes"),
+             100 * in_gene.mean(), degree_text(ld_cutoff), np.median(degree), degree[hub],
+             drawn_name(nodes.names[hub]), nodes.positions[hub] / 1e6,
              count(len(nodes.gene_spans), "genes with SNPs")))
 
 
-def draw_chromosome(nodes, path, chromosome_name=None, dpi=DPI):
+def draw_chromosome(nodes, path, chromosome_name=None, dpi=DPI, ld_cutoff=None):
     chromosome = chromosome_title(chromosome_name)
     x = np.frombuffer(nodes.positions, dtype=np.int64) / 1e6
     degree = np.frombuffer(nodes.degrees, dtype=np.int64)
@@ -73,7 +99,7 @@ def draw_chromosome(nodes, path, chromosome_name=None, dpi=DPI):
         if where.any():
             degree_axes.plot(middles, window_medians(x[where], degree[where], edges), color=colour, linewidth=1.4,
                              label=name)
-    degree_axes.set_ylabel("LD partners (degree)")
+    degree_axes.set_ylabel("LD partners (degree)" if ld_cutoff is None else "degree (LD value \u2265 %g)" % ld_cutoff)
     degree_axes.set_title("lines: the median degree per %.2f Mb" % (edges[1] - edges[0]), loc="right", fontsize=8,
                           color="0.3")
     degree_axes.set_ylim(bottom=0)
@@ -81,11 +107,13 @@ def draw_chromosome(nodes, path, chromosome_name=None, dpi=DPI):
     degree_axes.legend(handles=snp_markers() + degree_axes.get_lines(), loc="lower left", bbox_to_anchor=(0, 1),
                        fontsize=8, ncol=4, frameon=False)
 
-    density = genes_per_mb(nodes.gene_spans.values(), edges)
-    genes_axes.fill_between(middles, density, step="mid", color=IN_GENE_COLOUR, alpha=0.8, linewidth=0)
-    genes_axes.set_ylabel("genes per Mb")
+    bins = density_bins(edges[0], edges[-1])
+    density = genes_per_mb(nodes.gene_spans.values(), bins)
+    genes_axes.stairs(density, bins, fill=True, color=IN_GENE_COLOUR, alpha=0.8, linewidth=0)
+    genes_axes.set_ylabel("genes per Mb\n(%g Mb bins)" % (bins[1] - bins[0]))
     genes_axes.set_ylim(bottom=0)
     genes_axes.set_xlim(edges[0] - (edges[-1] - edges[0]) * 0.01, edges[-1] + (edges[-1] - edges[0]) * 0.01)
     mb_axis(genes_axes, chromosome)
-    figure.suptitle(title_of(nodes, chromosome, degree, in_gene), x=0.06, y=0.98, ha="left", va="top", fontsize=11)
+    figure.suptitle(title_of(nodes, chromosome, degree, in_gene, ld_cutoff), x=0.06, y=0.98, ha="left", va="top",
+                    fontsize=11)
     save(figure, path, dpi)

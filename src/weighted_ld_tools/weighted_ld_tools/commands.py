@@ -3,20 +3,15 @@ cannot do the whole job (exit status 1). They print nothing on success."""
 
 import argparse
 import importlib
+import math
 import os
 import signal
 import sys
 
-from .errors import tool_error
+from .errors import one_line, tool_error
+from .output_file import CAUGHT_SIGNALS, remove_partial_files
 
 DEBIAN_PACKAGES = {"matplotlib": "python3-matplotlib", "networkx": "python3-networkx", "numpy": "python3-numpy"}
-CAUGHT_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
-
-
-class interrupted(BaseException):
-    def __init__(self, number):
-        super().__init__(number)
-        self.number = number
 
 
 class one_line_parser(argparse.ArgumentParser):
@@ -42,33 +37,57 @@ def require(module):
         raise tool_error(missing, "not installed for %s; on Debian: apt-get install %s" % (sys.executable, package))
 
 
+def fail(program, message):
+    print("%s: %s" % (program, one_line(message)), file=sys.stderr)
+    return 1
+
+
 def run(program, job):
     """Runs job(), turning a tool_error into one line on stderr and exit status
-    1, and a terminating signal into a line and the end by that signal (a
-    file being written is removed first)."""
+    1. What no check foresaw is one line too, never a traceback.
+
+    A terminating signal ends the command where it comes: the handler removes
+    the files being written, prints its line and ends the program by that
+    signal, so that no exception is raised into code that would print it and
+    go on (a lock's release inside an import, a finally block). The launcher
+    blocks these signals before anything else; they are unblocked once the
+    handlers are in place, so that one that comes while Python loads the
+    modules is held until then. A signal ignored at the start stays ignored."""
 
     def on_signal(number, _):
-        raise interrupted(number)
+        remove_partial_files()
+        os.write(2, ("%s: interrupted by %s; no file written\n" % (program, signal.Signals(number).name)).encode())
+        signal.signal(number, signal.SIG_DFL)
+        os.kill(os.getpid(), number)
 
     for number in CAUGHT_SIGNALS:
         if signal.getsignal(number) is not signal.SIG_IGN:
             signal.signal(number, on_signal)
     try:
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, CAUGHT_SIGNALS)
         job()
         return 0
     except tool_error as error:
-        print("%s: %s" % (program, error), file=sys.stderr)
-        return 1
-    except interrupted as stop:
-        print("%s: interrupted by %s; no file written" % (program, signal.Signals(stop.number).name), file=sys.stderr)
-        signal.signal(stop.number, signal.SIG_DFL)
-        os.kill(os.getpid(), stop.number)
-        return 128 + stop.number
+        return fail(program, str(error))
+    except Exception as error:
+        return fail(program, "unexpected %s: %s" % (type(error).__name__, str(error).strip().split("\n")[-1]))
+
+
+def finite_number(text):
+    try:
+        number = float(text)
+    except ValueError:
+        number = math.nan
+    if not math.isfinite(number):
+        raise argparse.ArgumentTypeError("not a finite number: %r" % text)
+    return number
 
 
 def common_options(parser, version):
     parser.add_argument("-o", "--output", metavar="FILE", required=True, help=argparse.SUPPRESS)
     parser.add_argument("--version", action="version", version="%s %s" % (parser.prog, version), help=argparse.SUPPRESS)
+    parser.add_argument("--chromosome-name", metavar="NAME", help=argparse.SUPPRESS)
+    parser.add_argument("--ld-cutoff", metavar="X", type=finite_number, help=argparse.SUPPRESS)
 
 
 PLOT_HELP = """\
@@ -94,8 +113,9 @@ options:
   --chromosome-name NAME  the chromosome named in the title and the axis (9
                           or chr9); the set's files do not name it
   --min-value X           draw only the pairs whose LD value is X or more
-  --label-top N           name the N SNPs with the most LD partners (over
-                          the arcs)
+  --label-top N           name the N SNPs with the most LD partners among
+                          the arcs drawn (after --min-value and
+                          --most-arcs), each with that count in brackets
   --style STYLE           arcs (the default), heatmap or both
   --reference SNP[,SNP...]
                           colour each SNP by its LD value with the
@@ -111,6 +131,10 @@ options:
   --chromosome NODES      draw the overview of a chromosome from its node
                           table (tab-separated, with the columns snp,
                           position, genes and degree) instead of a set
+  --ld-cutoff X           with --chromosome: the least LD value of the
+                          pairs that the table's degree counts (PLINK's
+                          --ld-window-r2, or weighted_ld_prepare
+                          --min-value), named beside degree
   -h, --help              print this help and exit
   --version               print the version and exit
 
@@ -119,7 +143,7 @@ FILE behind (an existing FILE stays as it was)."""
 
 PLOT_USAGE = """weighted_ld_plot DIR -o FILE [--style arcs|heatmap|both] [--reference SNP[,SNP...]]
                         [--chromosome-name NAME] [--min-value X] [--label-top N] [--most-arcs N] [--dpi N]
-       weighted_ld_plot --chromosome NODES -o FILE [--chromosome-name NAME] [--dpi N]
+       weighted_ld_plot --chromosome NODES -o FILE [--chromosome-name NAME] [--ld-cutoff X] [--dpi N]
        weighted_ld_plot --help | --version"""
 
 
@@ -133,8 +157,7 @@ def plot_main(version, arguments=None):
     parser = one_line_parser("weighted_ld_plot", PLOT_USAGE, PLOT_HELP)
     parser.add_argument("folder", metavar="DIR", nargs="?", help=argparse.SUPPRESS)
     parser.add_argument("--chromosome", metavar="NODES", help=argparse.SUPPRESS)
-    parser.add_argument("--chromosome-name", metavar="NAME", help=argparse.SUPPRESS)
-    parser.add_argument("--min-value", metavar="X", type=float, help=argparse.SUPPRESS)
+    parser.add_argument("--min-value", metavar="X", type=finite_number, help=argparse.SUPPRESS)
     parser.add_argument("--label-top", metavar="N", type=int, default=0, help=argparse.SUPPRESS)
     parser.add_argument("--dpi", metavar="N", type=int, default=150, help=argparse.SUPPRESS)
     parser.add_argument("--style", choices=("arcs", "heatmap", "both"), help=argparse.SUPPRESS)
@@ -151,6 +174,8 @@ def plot_main(version, arguments=None):
         if options.chromosome and any(set_only):
             parser.error("--min-value, --label-top, --style, --reference and --most-arcs draw a set folder, "
                          "not --chromosome")
+        if options.folder and options.ld_cutoff is not None:
+            parser.error("--ld-cutoff names the cut-off of a node table's degree: it goes with --chromosome")
         if options.label_top < 0 or (options.most_arcs or 0) < 0:
             parser.error("--label-top and --most-arcs take a count of 0 or more")
         if options.style == "heatmap" and (options.label_top or options.most_arcs is not None):
@@ -162,7 +187,8 @@ def plot_main(version, arguments=None):
         if options.chromosome:
             from .chromosome_picture import draw_chromosome
             from .node_table import read_node_table
-            draw_chromosome(read_node_table(options.chromosome), path, options.chromosome_name, options.dpi)
+            draw_chromosome(read_node_table(options.chromosome), path, options.chromosome_name, options.dpi,
+                            options.ld_cutoff)
             return
         from .locus_picture import MOST_ARCS, draw_locus
         from .reference_snps import reference_names
@@ -184,10 +210,14 @@ igraph, Cytoscape and Gephi read: GraphML (FILE.graphml) or GEXF
 (FILE.gexf, written through networkx). Nodes are the SNPs, named by their
 SNP names, with the attributes position (int), weight (double: 0.8 in a
 gene, 0.4 outside), in_gene (boolean), genes (string: their names joined
-by commas, or ".") and degree (int: the pairs that name the SNP). Edges
-are weighted_ld's output lines, from the line's first SNP to its second,
-with value (double: the line's value) and ld (double: the LD value
-recovered from it, to six decimals).
+by commas, or "."), degree (int: the pairs that name the SNP) and, with
+--chromosome-name, chromosome (string). Edges are weighted_ld's output
+lines, from the line's first SNP to its second, with value (double: the
+line's value, also the GEXF edge's weight) and ld (double: the LD value
+recovered from it, to six decimals). The graph has region (string: the
+positions of the first and last SNP, START-END), version (string: this
+program's) and, where given, chromosome and ld_cutoff (double); a GEXF
+file, which has no graph attributes, says them in its description.
 
 DIR holds weighted_ld's three inputs and its output (chr9_raw_processed.txt,
 chr9_gene_processed.txt, chr9_LD_unweighted.txt, chr9_LD_processed.txt), or
@@ -195,14 +225,19 @@ is a folder of weighted_ld_prepare --split parts (part-0001/, ...), written
 as one network.
 
 options:
-  -o, --output FILE  the graph file to write, FILE.graphml or FILE.gexf
-  -h, --help         print this help and exit
-  --version          print the version and exit
+  -o, --output FILE       the graph file to write, FILE.graphml or FILE.gexf
+  --chromosome-name NAME  the chromosome, written as given; the set's
+                          files do not name it
+  --ld-cutoff X           the least LD value of the pairs (PLINK's
+                          --ld-window-r2, or weighted_ld_prepare
+                          --min-value), written as the graph's ld_cutoff
+  -h, --help              print this help and exit
+  --version               print the version and exit
 
 On failure it prints one line on stderr and exits with status 1, leaving no
 FILE behind (an existing FILE stays as it was)."""
 
-EXPORT_USAGE = """weighted_ld_export DIR -o FILE.graphml|FILE.gexf
+EXPORT_USAGE = """weighted_ld_export DIR -o FILE.graphml|FILE.gexf [--chromosome-name NAME] [--ld-cutoff X]
        weighted_ld_export --help | --version"""
 
 
@@ -212,7 +247,7 @@ def export_main(version, arguments=None):
     common_options(parser, version)
 
     def job():
-        from .graph_files import WRITERS
+        from .graph_files import WRITERS, graph_attributes
         from .output_file import replaced_on_success
         from .set_folder import read_network
         options = parser.parse_args(arguments)
@@ -222,7 +257,8 @@ def export_main(version, arguments=None):
         if ending == ".gexf":
             require("networkx")
         network = read_network(options.folder)
+        about = graph_attributes(network, options.chromosome_name, options.ld_cutoff, "%s %s" % (parser.prog, version))
         with replaced_on_success(options.output) as stream:
-            WRITERS[ending](network, stream, options.output)
+            WRITERS[ending](network, stream, options.output, about)
 
     return run(parser.prog, job)

@@ -25,7 +25,7 @@ from matplotlib.patches import Rectangle
 from matplotlib.path import Path
 
 from . import ld_heatmap, reference_snps
-from .picture_files import (DPI, INTERGENIC_COLOUR, IN_GENE_COLOUR, chromosome_title, count, mb_axis,
+from .picture_files import (DPI, INTERGENIC_COLOUR, IN_GENE_COLOUR, chromosome_title, count, drawn_name, mb_axis,
                             picture_format, save, snp_markers, text_width)
 
 WIDTH = 12.0  # inches
@@ -133,7 +133,7 @@ def gene_rows(genes, low, high, mb_per_point):
     named_end, bar_end, placed = [], [], []
     for g in shown:
         start, end = max(g.start / 1e6, low), min(g.end / 1e6, high)
-        half_name = text_width(g.label, GENE_FONT) * mb_per_point / 2
+        half_name = text_width(drawn_name(g.label), GENE_FONT) * mb_per_point / 2
         left, right = min(start, (start + end) / 2 - half_name), max(end, (start + end) / 2 + half_name)
         row = next((r for r, e in enumerate(named_end) if e + gap < left), None)
         if row is None and len(named_end) < MOST_ROWS:
@@ -169,7 +169,7 @@ def draw_genes(axes, placed, low, high):
         axes.add_patch(Rectangle((start, -row - 0.08), end - start, 0.16, facecolor=IN_GENE_COLOUR,
                                  edgecolor=IN_GENE_COLOUR, linewidth=0.6))
         if named:
-            axes.text((start + end) / 2, -row - 0.2, g.label, ha="center", va="top", fontsize=GENE_FONT)
+            axes.text((start + end) / 2, -row - 0.2, drawn_name(g.label), ha="center", va="top", fontsize=GENE_FONT)
     unnamed = sum(not named for _, _, named in placed)
     if unnamed:
         axes.text(1, 0, "%d genes unnamed: no room" % unnamed, transform=axes.transAxes, ha="right", va="bottom",
@@ -192,15 +192,22 @@ def spread(xs, least_gap):
     return [p + shift for p in placed]
 
 
-def label_hubs(axes, network, x, how_many, top, mb_per_point):
-    """Names the how_many SNPs with the most partners above the arcs, each
-    joined to its point by a thin line."""
-    degree = np.array(network.degrees())
-    hubs = sorted(np.argsort(-degree, kind="stable")[:how_many], key=lambda s: x[s])
+def drawn_degrees(snps, a, b):
+    """How many of the pairs drawn name each SNP (a pair of a SNP with
+    itself once)."""
+    return np.bincount(a, minlength=snps) + np.bincount(b[a != b], minlength=snps)
+
+
+def label_hubs(axes, network, x, how_many, top, mb_per_point, pairs):
+    """Names the how_many SNPs with the most partners among the pairs drawn
+    above the arcs, each joined to its point by a thin line; a SNP with no
+    arc drawn is not named."""
+    degree = drawn_degrees(len(network.names), pairs[0], pairs[1])
+    hubs = sorted(np.argsort(-degree, kind="stable")[:min(how_many, np.count_nonzero(degree))], key=lambda s: x[s])
     label_x = spread([x[s] for s in hubs], LABEL_FONT * 1.4 * mb_per_point)
     for snp, lx in zip(hubs, label_x):
         axes.plot([x[snp], lx], [0, top * 0.8], color="0.35", linewidth=0.5, zorder=4)
-        axes.text(lx, top * 0.81, "%s (%d)" % (network.names[snp], degree[snp]), rotation=90, ha="center",
+        axes.text(lx, top * 0.81, "%s (%d)" % (drawn_name(network.names[snp]), degree[snp]), rotation=90, ha="center",
                   va="bottom", fontsize=LABEL_FONT, zorder=5)
 
 
@@ -280,7 +287,7 @@ def arcs_panel(figure, axes, network, x, pairs, options):
         left_out_note(arcs_axes, len(drawn[0]), len(pairs[0]), lowest)
     if options["label_top"] > 0:
         top *= 1.35
-        label_hubs(arcs_axes, network, x, options["label_top"], top, options["mb_per_point"])
+        label_hubs(arcs_axes, network, x, options["label_top"], top, options["mb_per_point"], drawn)
     arcs_axes.set_ylim(-top * 0.02, top)
 
 

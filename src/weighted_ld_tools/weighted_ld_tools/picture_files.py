@@ -1,10 +1,12 @@
 """What both pictures share: the colours, the title's chromosome, the x-axis
-in Mb, text sizes, and saving a figure in the format its file name ends in."""
+in Mb, text sizes, names drawn as written, and saving a figure in the format
+its file name ends in."""
 
 import os
+import warnings
 
 import matplotlib
-from matplotlib.font_manager import FontProperties
+from matplotlib.font_manager import FontProperties, fontManager
 from matplotlib.lines import Line2D
 from matplotlib.textpath import TextToPath
 from matplotlib.ticker import FuncFormatter
@@ -20,6 +22,33 @@ DPI = 150  # the default resolution, dots per inch
 # edited; the files carry no date, so the same data give the same bytes.
 SAVE_SETTINGS = {"svg.fonttype": "none", "pdf.fonttype": 42, "svg.hashsalt": "weighted_ld"}
 NO_DATE = {".svg": {"Date": None}, ".pdf": {"CreationDate": None}, ".png": {}}
+
+# The longest name drawn whole: a name of thousands of letters would need a
+# bitmap wider than FreeType draws.
+LONGEST_NAME = 100
+# Fonts drawn behind DejaVu Sans for letters it lacks (CJK names), where
+# installed (Debian's fonts-droid-fallback).
+FALLBACK_FONTS = ("Droid Sans Fallback",)
+
+
+def draw_text_as_written():
+    """Every text of every picture is drawn as written: never read as TeX
+    ($x^2$ stays $x^2$, and $\\frac cannot fail), in DejaVu Sans with an
+    installed fallback behind it. A letter that no font has is drawn as a
+    box, without a warning: the command is silent when it succeeds."""
+    installed = {font.name for font in fontManager.ttflist}
+    matplotlib.rcParams["text.parse_math"] = False
+    matplotlib.rcParams["font.family"] = ["sans-serif"] + [f for f in FALLBACK_FONTS if f in installed]
+    warnings.filterwarnings("ignore", r"Glyph .* missing from")
+
+
+draw_text_as_written()
+
+
+def drawn_name(text):
+    """A name from the inputs as it is drawn: whole, or its first letters and
+    an ellipsis when it is longer than LONGEST_NAME."""
+    return text if len(text) <= LONGEST_NAME else text[:LONGEST_NAME - 1] + "\u2026"
 
 
 def picture_format(path):
@@ -38,7 +67,7 @@ def chromosome_title(name):
     """chr9 for 9, chr9 or CHR9; an empty text where no name is given."""
     if not name:
         return ""
-    return name if name.lower().startswith("chr") else "chr" + name
+    return drawn_name(name if name.lower().startswith("chr") else "chr" + name)
 
 
 def mb_axis(axes, chromosome):

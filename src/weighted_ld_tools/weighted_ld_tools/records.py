@@ -3,18 +3,13 @@ that name the file and the line."""
 
 import re
 
-from .errors import tool_error
+from .errors import quoted, tool_error
 
 FIELD_SEPARATOR = re.compile(r"[ \t]+")
 INTEGER = re.compile(r"[+-]?[0-9]+\Z")
 # A decimal number with optional sign, fraction and exponent: what weighted_ld
 # takes as an LD value (no nan, inf, hexadecimal forms or underscores).
 DECIMAL = re.compile(r"[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?\Z")
-
-
-def quoted(text, limit=40):
-    """The text in quotes, shortened if long, as the C++ programs quote it."""
-    return "'%s'" % text if len(text) <= limit else "'%s'..." % text[:limit]
 
 
 def text_lines(path, lines=None):
@@ -57,7 +52,12 @@ def records(path, fields, lines=None):
 
 
 def integer(path, number, text, what):
-    """The text as a signed 32-bit integer, or a tool_error."""
-    if not INTEGER.match(text) or not -2**31 <= int(text) < 2**31:
+    """The text as a signed 32-bit integer, or a tool_error. Its digits are
+    counted before they are read: Python reads no more than 4,300."""
+    digits = text.lstrip("+-").lstrip("0")
+    value = None
+    if INTEGER.match(text) and len(digits) <= 10:
+        value = int(digits or "0") * (-1 if text.startswith("-") else 1)
+    if value is None or not -2**31 <= value < 2**31:
         raise tool_error(path, "%s is not a signed 32-bit integer: %s" % (what, quoted(text)), number)
-    return int(text)
+    return value

@@ -12,8 +12,8 @@ last row of their own, never counted as 0."""
 import numpy as np
 from matplotlib.lines import Line2D
 
-from .errors import tool_error
-from .records import quoted
+from .errors import quoted, tool_error
+from .picture_files import drawn_name
 
 # Lower bounds of the bins, highest first, and the colour of each bin and
 # of the values below the last bound.
@@ -110,7 +110,7 @@ def draw_track(axes, x, references, names, best, value, label_font):
     for row, (snp, name) in enumerate(zip(references, names)):
         axes.scatter([x[snp]], [-row - 0.12], s=40, marker="D", color=REFERENCE_COLOUR, edgecolors="white",
                      linewidths=0.6, zorder=3, clip_on=False)
-        axes.text(x[snp], -row - 0.12, "  " + name, va="center", ha="left", fontsize=label_font, zorder=4,
+        axes.text(x[snp], -row - 0.12, "  " + drawn_name(name), va="center", ha="left", fontsize=label_font, zorder=4,
                   color=REFERENCE_COLOUR)
     axes.set_ylim(-rows, 0)
     axes.set_axis_off()

@@ -37,8 +37,9 @@ PART = re.compile(r"part-[0-9]+\Z")
 
 IN_GENE_WEIGHT = 0.8
 INTERGENIC_WEIGHT = 0.4
-# The output's value as millionths: "-0.012000" or "1.234567".
-OUTPUT_VALUE = re.compile(r"-?[0-9]+\.[0-9]{6}\Z")
+# The output's value as millionths: "-0.012000" or "1.234567". A value is
+# at most 39 digits before the point, as "%f" writes the largest float.
+OUTPUT_VALUE = re.compile(r"-?[0-9]{1,39}\.[0-9]{6}\Z")
 RERUN = "the output is not weighted_ld's for these inputs; run weighted_ld again"
 
 
