@@ -34,7 +34,9 @@ by 0.4 unless its second SNP lies inside a gene. It reads a SNP list, a gene
 list and the LD pairs from fixed files in the working directory, streams the
 LD pairs, and checks every record, reporting a bad one with its file and line.
 weighted_ld_prepare writes those three files from PLINK's .bim and LD table
-and a GTF or BED gene annotation. weighted_ld_plot draws a network as a
+and a GTF or BED gene annotation, with any variant IDs (long, missing or
+repeated), and weighted_ld_join joins a chromosome's converted parts into
+one network that shows the study's IDs. weighted_ld_plot draws a network as a
 picture of the locus (LD arcs over the SNPs, above the genes) or of a whole
 chromosome, and weighted_ld_export writes it as GraphML for networkx, igraph,
 Cytoscape and Gephi. A Snakemake workflow in /usr/share/weighted-ld/workflow

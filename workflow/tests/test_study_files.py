@@ -62,7 +62,8 @@ class StudyFiles(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.folder)
         # The programs the checks look for, on a PATH of their own.
         os.mkdir(os.path.join(self.folder, "bin"))
-        for program in ("weighted_ld", "weighted_ld_prepare", "weighted_ld_plot", "weighted_ld_export", "zstd"):
+        for program in ("weighted_ld", "weighted_ld_prepare", "weighted_ld_join", "weighted_ld_plot", "weighted_ld_export",
+                        "zstd"):
             self.program(program, "#!/bin/sh\n")
         path = os.environ["PATH"]
         self.addCleanup(os.environ.__setitem__, "PATH", path)
@@ -156,8 +157,9 @@ class StudyFiles(unittest.TestCase):
 
     def test_programs_not_on_path(self):
         os.environ["PATH"] = self.folder
-        self.assertEqual(self.check(pictures=False).problems[0], "weighted_ld, weighted_ld_prepare: not found on"
-                         " PATH; install the weighted-ld package, or put the folder that holds both programs on PATH")
+        self.assertEqual(self.check(pictures=False).problems[0], "weighted_ld, weighted_ld_prepare, weighted_ld_join: not"
+                         " found on PATH; install the weighted-ld package, or put the folder that holds the programs on"
+                         " PATH")
         # The Python commands only for what needs them.
         os.environ["PATH"] = os.path.join(self.folder, "bin")
         missing = "not found on PATH; install the weighted-ld package, or put the folder that holds the programs on PATH"
