@@ -95,7 +95,10 @@ PLOT_HELP = """\
 Draws a set folder's network as a picture of the locus: one arc per LD pair
 over the SNPs' positions, coloured by the LD value (recovered from
 weighted_ld's output) and wider the higher it is, the SNPs marked by whether
-they lie in a gene, and the genes below, named and stacked in rows. With
+they lie in a gene, and the genes below, named and stacked in rows. Or, with
+--style heatmap, the genes over the LD heatmap: one cell per pair in a
+triangle, the SNPs in their order, joined to their positions by map lines;
+--style both draws the arcs, the genes and the heatmap. With
 --chromosome, draws the overview of a chromosome from its node table
 (weighted_ld_prepare --node-table): each SNP's number of LD partners along
 the chromosome, SNPs in genes marked, and the genes per Mb.
@@ -123,11 +126,20 @@ options:
                           or chr9); the set's files do not name it
   --min-value X           draw only the pairs whose LD value is X or more
   --label-top N           name the N SNPs with the most LD partners among
-                          the pairs drawn (after --min-value), each with
-                          that count in brackets
+                          the arcs drawn (after --min-value and
+                          --most-arcs), each with that count in brackets
+  --style STYLE           arcs (the default), heatmap or both
+  --reference SNP[,SNP...]
+                          colour each SNP by its LD value with the
+                          reference it has the highest value with, in a
+                          track of one row per reference (at most 10)
+  --most-arcs N           draw at most N arcs, the strongest (default
+                          5000; 0 draws every pair); the picture says
+                          how many pairs have no arc
   --dpi N                 the resolution in dots per inch (default 150):
-                          of a PNG, and of the overview's points in an SVG
-                          or PDF; the picture is 12 inches wide
+                          of a PNG, and of the heatmap's cells and the
+                          overview's points in an SVG or PDF; the picture
+                          is 12 inches wide
   --chromosome NODES      draw the overview of a chromosome from its node
                           table (tab-separated, with the columns snp,
                           position, genes and degree) instead of a set
@@ -141,7 +153,8 @@ options:
 On failure it prints one line on stderr and exits with status 1, leaving no
 FILE behind (an existing FILE stays as it was)."""
 
-PLOT_USAGE = """weighted_ld_plot DIR -o FILE [--chromosome-name NAME] [--min-value X] [--label-top N] [--dpi N]
+PLOT_USAGE = """weighted_ld_plot DIR -o FILE [--style arcs|heatmap|both] [--reference SNP[,SNP...]]
+                        [--chromosome-name NAME] [--min-value X] [--label-top N] [--most-arcs N] [--dpi N]
        weighted_ld_plot --chromosome NODES -o FILE [--chromosome-name NAME] [--ld-cutoff X] [--dpi N]
        weighted_ld_plot DIR -o FILE.html [--chromosome-name NAME] [--min-value X]
        weighted_ld_plot --help | --version"""
@@ -178,18 +191,26 @@ def plot_main(version, arguments=None):
     parser.add_argument("--min-value", metavar="X", type=finite_number, help=argparse.SUPPRESS)
     parser.add_argument("--label-top", metavar="N", type=int, default=0, help=argparse.SUPPRESS)
     parser.add_argument("--dpi", metavar="N", type=int, default=150, help=argparse.SUPPRESS)
+    parser.add_argument("--style", choices=("arcs", "heatmap", "both"), help=argparse.SUPPRESS)
+    parser.add_argument("--reference", metavar="SNP[,SNP...]", action="append", default=[], help=argparse.SUPPRESS)
+    parser.add_argument("--most-arcs", metavar="N", type=int, help=argparse.SUPPRESS)
     common_options(parser, version)
 
     def job():
         options = parser.parse_args(arguments)
         if (options.folder is None) == (options.chromosome is None):
             parser.error("give either a set folder DIR or --chromosome NODES")
-        if options.chromosome and (options.min_value is not None or options.label_top):
-            parser.error("--min-value and --label-top draw a set folder, not --chromosome")
+        set_only = (options.min_value is not None, options.label_top, options.style, options.reference,
+                    options.most_arcs is not None)
+        if options.chromosome and any(set_only):
+            parser.error("--min-value, --label-top, --style, --reference and --most-arcs draw a set folder, "
+                         "not --chromosome")
         if options.folder and options.ld_cutoff is not None:
             parser.error("--ld-cutoff names the cut-off of a node table's degree: it goes with --chromosome")
-        if options.label_top < 0:
-            parser.error("--label-top takes a count of 0 or more")
+        if options.label_top < 0 or (options.most_arcs or 0) < 0:
+            parser.error("--label-top and --most-arcs take a count of 0 or more")
+        if options.style == "heatmap" and (options.label_top or options.most_arcs is not None):
+            parser.error("--label-top and --most-arcs draw on the arcs: give --style arcs or both")
         if not 10 <= options.dpi <= 1200:
             parser.error("--dpi takes a resolution of 10 to 1200")
         path = picture_path(parser, options.output)
@@ -203,12 +224,16 @@ def plot_main(version, arguments=None):
             draw_chromosome(read_node_table(options.chromosome), path, options.chromosome_name, options.dpi,
                             options.ld_cutoff)
             return
-        from .locus_picture import draw_locus
+        from .locus_picture import MOST_ARCS, draw_locus
+        from .reference_snps import reference_names
         from .set_folder import read_network
+        references = reference_names(options.reference)
         network = read_network(options.folder)
         if not network.names:
             raise tool_error(options.folder, "holds no SNP: nothing to draw")
-        draw_locus(network, path, options.chromosome_name, options.min_value, options.label_top, options.dpi)
+        draw_locus(network, path, options.chromosome_name, options.min_value, options.label_top, options.dpi,
+                   options.style or "arcs", references, MOST_ARCS if options.most_arcs is None else options.most_arcs,
+                   options.folder)
 
     return run(parser.prog, job)
 
