@@ -3,19 +3,21 @@
 #   part        a full part, 2000 SNPs and 100,000 pairs (with 60 genes), as
 #               a set folder with weighted_ld's output: the locus picture as
 #               PNG, SVG and PDF (the strongest 5,000 arcs), and with every
-#               arc, and the graph as GraphML and GEXF;
+#               arc, the interactive page (.html), the graph as GraphML and
+#               GEXF, and the genome-browser track (.bedpe.gz);
 #   chromosome  a node table of a whole chromosome, 274,054 SNPs: the
 #               overview as PNG, SVG and PDF;
 #   region      a dense 1 Mb region, 6,048 SNPs and 392,116 pairs in 8
 #               --split parts (weighted_ld_prepare and weighted_ld on
 #               PLINK-like tables): the arcs (at most 5,000 drawn), the
-#               heatmap and both, with and without a reference SNP.
+#               heatmap and both, with and without a reference SNP; the
+#               page (the 100,000 strongest pairs) and the track.
 # The data are made by bench/picture_data.py (fixed seeds) under
 # bench/data/pictures/. Prints the median wall time of RUNS runs of each
 # command (default 3), the median CPU time (user + system: on a shared
 # machine, the steadier figure), the largest peak RSS (/usr/bin/time) and
-# the size of what it wrote. Needs cmake, g++, python3-matplotlib, python3-networkx and
-# /usr/bin/time.
+# the size of what it wrote. Needs cmake, g++, python3-matplotlib, python3-networkx,
+# python3-pysam and /usr/bin/time.
 #
 #   bench/pictures.sh [RUNS]
 set -euo pipefail
@@ -81,6 +83,10 @@ for format in graphml gexf; do
   row part "weighted_ld_export .$format" "$data/part.$format" \
     "$build/weighted_ld_export" "$data/part" -o "$data/part.$format"
 done
+row part "weighted_ld_plot .html" "$data/part.html" \
+  "$build/weighted_ld_plot" "$data/part" -o "$data/part.html" --chromosome-name 9
+row part "weighted_ld_export .bedpe.gz" "$data/part.bedpe.gz" \
+  "$build/weighted_ld_export" "$data/part" -o "$data/part.bedpe.gz" --chromosome-name chr9
 for format in png svg pdf; do
   row chromosome "weighted_ld_plot --chromosome .$format" "$data/overview.$format" \
     "$build/weighted_ld_plot" --chromosome "$data/nodes.tsv" -o "$data/overview.$format" --chromosome-name 9
@@ -93,3 +99,7 @@ done
 row region "weighted_ld_plot --style both --reference .png" "$data/region.reference.png" \
   "$build/weighted_ld_plot" "$data/region/parts" -o "$data/region.reference.png" --chromosome-name 9 --style both \
   --reference rs30051000,rs30085000
+row region "weighted_ld_plot .html" "$data/region.html" \
+  "$build/weighted_ld_plot" "$data/region/parts" -o "$data/region.html" --chromosome-name 9
+row region "weighted_ld_export .bedpe.gz" "$data/region.bedpe.gz" \
+  "$build/weighted_ld_export" "$data/region/parts" -o "$data/region.bedpe.gz" --chromosome-name chr9

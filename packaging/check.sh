@@ -67,7 +67,8 @@ modules=share/weighted-ld/weighted_ld_tools
 for file in bin/weighted_ld bin/weighted_ld_prepare bin/weighted_ld_join bin/weighted_ld_plot bin/weighted_ld_export \
   share/man/man1/weighted_ld.1 share/man/man1/weighted_ld_join.1 share/man/man1/weighted_ld_plot.1 \
   share/man/man1/weighted_ld_export.1 \
-  $modules/commands.py $modules/set_folder.py $docdir/README.md $docdir/LICENSE; do
+  $modules/commands.py $modules/set_folder.py $modules/page_template.html $modules/page_script.js \
+  $docdir/README.md $docdir/LICENSE; do
   [ -f "$work/prefix/$file" ] || fail "cmake --install did not install $file"
 done
 for program in weighted_ld weighted_ld_join $python_commands; do
@@ -186,6 +187,8 @@ if /usr/bin/python3 -c "import matplotlib, networkx" 2>/dev/null; then
   weighted_ld_plot "$work" -o "$work/locus.png" || fail "weighted_ld_plot failed on the example data"
   weighted_ld_export "$work" -o "$work/network.gexf" || fail "weighted_ld_export failed on the example data"
   [ "$(head -c 4 "$work/locus.png" | od -An -c | tr -d ' ')" = '211PNG' ] || fail "weighted_ld_plot wrote no PNG"
+  weighted_ld_plot "$work" -o "$work/locus.html" || fail "weighted_ld_plot failed to write a page of the example data"
+  grep -q 'id="ld-data"' "$work/locus.html" || fail "weighted_ld_plot wrote no page"
   grep -q '<gexf' "$work/network.gexf" || fail "weighted_ld_export wrote no GEXF"
   echo "weighted_ld_plot and weighted_ld_export from PATH: the example output drawn and exported"
 else

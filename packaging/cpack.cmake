@@ -23,8 +23,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libraries to Depends.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3-matplotlib, python3-networkx")
-# What the workflow in /usr/share/weighted-ld/workflow runs.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "snakemake, plink1.9, zstd")
+# What the workflow in /usr/share/weighted-ld/workflow runs, and what
+# weighted_ld_export writes genome-browser tracks with.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "snakemake, plink1.9, zstd, python3-pysam")
 # The long description: the summary above becomes its first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "weighted_ld turns a list of pairwise linkage-disequilibrium values between

@@ -103,9 +103,16 @@ class Commands(temporary_folder):
             ("weighted_ld_plot", ["--chromosome", self.path("missing.tsv"), "-o", "out.png"],
              r"%s/missing.tsv: cannot open: No such file or directory" % folder),
             ("weighted_ld_plot", [self.folder, "-o", "out.jpg"],
-             r"the picture's name must end in \.png, \.svg or \.pdf: out\.jpg \(see --help\)"),
+             r"the picture's name must end in \.png, \.svg or \.pdf \(or \.html, for a page\): out\.jpg "
+             r"\(see --help\)"),
+            ("weighted_ld_plot", [self.folder, "-o", "out.html", "--label-top", "3"],
+             r"--label-top: for pictures \(\.png, \.svg, \.pdf\), not a page \(\.html\) \(see --help\)"),
+            ("weighted_ld_plot", [self.folder, "-o", "out.html", "--dpi", "300", "--label-top", "3"],
+             r"--dpi, --label-top: for pictures \(\.png, \.svg, \.pdf\), not a page \(\.html\) \(see --help\)"),
+            ("weighted_ld_plot", ["--chromosome", "n.tsv", "-o", "out.html"],
+             r"a page \(\.html\) shows a set folder, not --chromosome \(see --help\)"),
             ("weighted_ld_export", [self.folder, "-o", "out.xml"],
-             r"the graph file's name must end in \.graphml or \.gexf: out\.xml \(see --help\)"),
+             r"the output's name must end in \.graphml, \.gexf or \.bedpe\.gz: out\.xml \(see --help\)"),
         ]:
             with self.subTest(arguments=arguments):
                 self.fails(command, arguments, message)
