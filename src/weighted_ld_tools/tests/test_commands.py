@@ -177,6 +177,14 @@ class Commands(temporary_folder):
                "        os.kill(os.getpid(), signal.SIGINT)\n        sum(range(1000))\n")
         self.assertEqual(self.run_job(job), (-signal.SIGINT, "", "command: interrupted by SIGINT; no file written\n"))
         self.assertEqual(os.listdir(self.folder), [])
+        # One once the file is in place, as a signal held back during the
+        # rename comes: the file is whole and stays, and the line says so.
+        job = ("def job():\n    with replaced_on_success('out.txt') as stream:\n        stream.write(b'whole')\n"
+               "    os.kill(os.getpid(), signal.SIGTERM)\n    sum(range(1000))\n")
+        self.assertEqual(self.run_job(job),
+                         (-signal.SIGTERM, "", "command: interrupted by SIGTERM; out.txt complete and kept\n"))
+        with open(self.path("out.txt"), "rb") as kept:
+            self.assertEqual(kept.read(), b"whole")
 
     def test_a_failure_leaves_the_earlier_file(self):
         write_set(self.folder, output="s1 s9 0.100000\n")

@@ -9,7 +9,7 @@ import signal
 import sys
 
 from .errors import one_line, tool_error
-from .output_file import CAUGHT_SIGNALS, remove_partial_files
+from .output_file import CAUGHT_SIGNALS, PLACED_FILES, remove_partial_files
 
 DEBIAN_PACKAGES = {"matplotlib": "python3-matplotlib", "networkx": "python3-networkx", "numpy": "python3-numpy",
                    "pysam": "python3-pysam"}
@@ -57,7 +57,12 @@ def run(program, job):
 
     def on_signal(number, _):
         remove_partial_files()
-        os.write(2, ("%s: interrupted by %s; no file written\n" % (program, signal.Signals(number).name)).encode())
+        # A signal held back while the output was renamed into place comes
+        # after it: the output is whole, and stays.
+        kept = " and ".join(PLACED_FILES)
+        outcome = "%s complete and kept" % kept if kept else "no file written"
+        line = "%s: interrupted by %s; %s" % (program, signal.Signals(number).name, outcome)
+        os.write(2, (one_line(line) + "\n").encode())
         signal.signal(number, signal.SIG_DFL)
         os.kill(os.getpid(), number)
 

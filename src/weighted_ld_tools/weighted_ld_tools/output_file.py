@@ -3,7 +3,8 @@ into place only when complete, so that a failure leaves no partial file and
 an earlier file stays as it was. A terminating signal removes the temporary
 files being written (remove_partial_files), and it is held back while one is
 made or renamed into place, so that none is left and none is removed once in
-place. Files that belong together (a track and its index) are written in a
+place. A signal that comes once a file is in place leaves it there, and its
+line says so. Files that belong together (a track and its index) are written in a
 folder of the run's own and renamed into place together."""
 
 import contextlib
@@ -17,6 +18,8 @@ from .errors import tool_error
 # The signals that end a command with its line (commands.run).
 CAUGHT_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
 PARTIAL_FILES = set()
+# The files renamed into place, for the line of a signal that comes after.
+PLACED_FILES = []
 
 
 @contextlib.contextmanager
@@ -61,6 +64,7 @@ def replaced_on_success(path):
         with signals_held():
             os.replace(temporary, path)
             PARTIAL_FILES.discard(temporary)
+            PLACED_FILES.append(path)
     except OSError as error:
         raise tool_error(path, "cannot write: " + error.strerror) from None
     finally:
@@ -91,6 +95,7 @@ def replaced_together(paths):
                 try:
                     os.chmod(temporary, 0o666 & ~process_umask())
                     os.replace(temporary, path)
+                    PLACED_FILES.append(path)
                 except OSError as error:
                     raise tool_error(path, "cannot write: " + error.strerror) from None
     finally:
