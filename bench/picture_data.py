@@ -11,6 +11,12 @@
                                stretches, each SNP's degree and value_sum
                                from the length of its LD block, longer where
                                linkage is high
+  picture_data.py region DIR   a dense 1 Mb region as PLINK 1.9 would give
+                               it, for weighted_ld_prepare --split:
+                               region.bim (6,048 SNPs), region.ld (its
+                               392,116 pairs of highest r², in PLINK's
+                               order), which --split cuts into 8 parts, and
+                               genes.bed (25 genes)
 
 The numbers are made up with a fixed seed; only their sizes and shapes
 matter."""
@@ -23,6 +29,7 @@ import sys
 PART_SNPS, PART_PAIRS, PART_GENES = 2000, 100000, 60
 CHROMOSOME_SNPS, CHROMOSOME_GENES, CHROMOSOME_LENGTH = 274054, 2000, 138000000
 GAP = (39000000, 68000000)  # no SNP there, as around a centromere
+REGION_SNPS, REGION_PAIRS, REGION_GENES, REGION = 6048, 392116, 25, (40000000, 41000000)
 
 
 def blocks(positions, length):
@@ -37,11 +44,11 @@ def blocks(positions, length):
     return numbers
 
 
-def genes(count, rng, low, high):
+def genes(count, rng, low, high, longest=1500000):
     """(name, start, end) of count genes of lognormal length (median 25 kb)."""
     made = []
     for number in range(count):
-        length = int(min(rng.lognormvariate(math.log(25000), 1.0), 1500000))
+        length = int(min(rng.lognormvariate(math.log(25000), 1.0), longest))
         start = rng.randint(low, high - length)
         made.append(("GENE%d" % (number + 1), start, start + length))
     return sorted(made, key=lambda g: g[1])
@@ -112,5 +119,49 @@ def write_nodes(path):
                                                             ",".join(inside) or "."))
 
 
+def region_r2(rng, positions):
+    """r² of every pair, as a list of arrays (SNP i with each later SNP): LD
+    that decays with distance (scale 25 kb) and across 30 recombination hot
+    spots, or, between SNPs of one of 200 founder patterns, that reaches
+    farther (scale 300 kb); capped by the two allele frequencies, as r² is,
+    and varied at random."""
+    import numpy as np
+    hot_spots = np.sort(rng.choice(np.arange(*REGION), 30, replace=False))
+    heat = np.concatenate([[0], np.cumsum(rng.uniform(0.5, 2.0, len(hot_spots)))])[np.searchsorted(hot_spots, positions)]
+    maf = rng.uniform(0.02, 0.5, len(positions))
+    odds = maf / (1 - maf)
+    pattern = rng.integers(0, 200, len(positions))
+    rows = []
+    for i in range(len(positions) - 1):
+        ratio = odds[i + 1:] / odds[i]
+        distance = positions[i + 1:] - positions[i]
+        near = np.exp(-distance / 25000 - 1.5 * (heat[i + 1:] - heat[i]))
+        far = (pattern[i + 1:] == pattern[i]) * np.exp(-distance / 300000)
+        rows.append(np.maximum(near, far) * np.minimum(ratio, 1 / ratio) * rng.beta(4, 1.2, len(ratio)))
+    return rows
+
+
+def write_region(folder):
+    import numpy as np
+    rng = np.random.default_rng(27)
+    positions = np.sort(rng.choice(np.arange(*REGION), REGION_SNPS, replace=False))
+    names = ["rs%d" % (30000000 + 17 * i) for i in range(REGION_SNPS)]
+    rows = region_r2(rng, positions)
+    values = np.concatenate(rows)
+    # The REGION_PAIRS highest, in PLINK's order: by the first SNP, then the second.
+    kept = np.sort(np.argsort(-values, kind="stable")[:REGION_PAIRS])
+    first = np.repeat(np.arange(len(rows)), [len(row) for row in rows])[kept]
+    second = first + 1 + (kept - np.concatenate([[0], np.cumsum([len(row) for row in rows])])[first])
+    with open(folder + "/region.bim", "w") as out:
+        out.writelines("9\t%s\t0\t%d\tA\tG\n" % (name, position) for name, position in zip(names, positions))
+    with open(folder + "/region.ld", "w") as out:
+        out.write(" CHR_A         BP_A         SNP_A  CHR_B         BP_B         SNP_B           R2 \n")
+        out.writelines("%6d %12d %13s %6d %12d %13s %12.6g \n" % (9, positions[a], names[a], 9, positions[b], names[b], r2)
+                       for a, b, r2 in zip(first.tolist(), second.tolist(), values[kept].tolist()))
+    with open(folder + "/genes.bed", "w") as out:
+        for name, start, end in genes(REGION_GENES, random.Random(27), REGION[0], REGION[1], 200000):
+            out.write("chr9\t%d\t%d\t%s\n" % (start - 1, end, name))
+
+
 if __name__ == "__main__":
-    {"set": write_set, "nodes": write_nodes}[sys.argv[1]](sys.argv[2])
+    {"set": write_set, "nodes": write_nodes, "region": write_region}[sys.argv[1]](sys.argv[2])

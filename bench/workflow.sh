@@ -27,9 +27,9 @@ data=$root/bench/data/workflow
 python=/usr/bin/python3
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j2 --target weighted_ld weighted_ld_prepare >/dev/null
+cmake --build "$build" -j2 --target weighted_ld weighted_ld_prepare weighted_ld_join >/dev/null
 mkdir -p "$data/bin"
-ln -sf "$build/weighted_ld" "$build/weighted_ld_prepare" "$data/bin/"
+ln -sf "$build/weighted_ld" "$build/weighted_ld_prepare" "$build/weighted_ld_join" "$data/bin/"
 export PATH=$data/bin:$PATH
 ld_settings=(--ld-window-kb 1000 --ld-window 99999 --ld-window-r2 0.2)
 
@@ -93,7 +93,7 @@ by_hand() { # chromosome
   weighted_ld_prepare --bim "$data/genome/study.bim" --ld "$out/plink.ld.zst" --genes "$data/genome/genes.gtf.gz" \
     --chromosome "$1" --split --node-table "$out.nodes.tsv" --output-dir "$out/parts" 2>/dev/null
   for part in "$out"/parts/part-*/; do (cd "$part" && weighted_ld); done
-  cat "$out"/parts/part-*/chr9_LD_processed.txt >"$out.weighted_ld.txt"
+  weighted_ld_join "$out/parts" -o "$out.weighted_ld.txt"
   rm -rf "$out/parts"
 }
 genome_by_hand() {
@@ -121,7 +121,7 @@ done
 # with zstd, then gzip: wrappers first on PATH.
 peaks=$data/peaks
 rm -rf "$peaks" && mkdir -p "$peaks/bin"
-for program in weighted_ld weighted_ld_prepare zstd gzip plink1.9; do
+for program in weighted_ld weighted_ld_prepare weighted_ld_join zstd gzip plink1.9; do
   printf '#!/bin/sh\nexec /usr/bin/time -a -o %s -f %%M %s "$@"\n' "$peaks/$program" "$(command -v $program)" \
     >"$peaks/bin/$program"
   chmod +x "$peaks/bin/$program"
@@ -154,7 +154,7 @@ echo "genome: the workflow takes $(ratio "$(wall "${genome_workflow[@]}")" "$(wa
 echo "chromosome: the workflow takes $(ratio "$(wall "${chromosome_workflow[@]}")" "$(wall "${plink_own[@]}")")x" \
   "PLINK's own wall time (at most 1.15x), $(ratio "$(cpu "${chromosome_workflow[@]}")" "$(cpu "${plink_own[@]}")")x its CPU time"
 echo "peak RSS of each program in the chromosome's workflow (compress=zst, then gz):"
-for program in plink1.9 zstd weighted_ld_prepare weighted_ld gzip; do
+for program in plink1.9 zstd weighted_ld_prepare weighted_ld weighted_ld_join gzip; do
   [ -s "$peaks/$program" ] || continue
   printf '  %-20s %6d KiB (largest of %d runs)\n' "$program" "$(sort -n "$peaks/$program" | tail -1)" \
     "$(wc -l <"$peaks/$program")"

@@ -86,9 +86,9 @@ inline written_set set_of(const bim_table& bim, const pair_list& pairs, const ge
   written_set set;
   for (int snp = 0; snp < bim.size(); ++snp) {
     if (!pairs.in_network[snp]) continue;
-    set.snps.append(bim.name(snp)).append(" " + std::to_string(bim.position(snp)) + " ");
+    set.snps.append(bim.set_name(snp)).append(" " + std::to_string(bim.position(snp)) + " ");
     set.snps.append(bim.alleles(snp)).append("\n");
-    set.names.emplace_back(bim.name(snp));
+    set.names.emplace_back(bim.set_name(snp));
     set.positions.push_back(bim.position(snp));
   }
   for (const gene& g : annotation.genes) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the installation and the Debian package, from the build in BUILD_DIR
 # (default build):
-#   1. cmake --install gives the programs, the Python commands with their
+#   1. cmake --install gives the programs (weighted_ld, weighted_ld_prepare,
+#      weighted_ld_join), the Python commands with their
 #      modules in share/weighted-ld, the manual pages, the README and
 #      LICENSE, in share/doc/weighted-ld; the installed Python commands run;
 #      every installed manual page renders, with no groff warning;
@@ -63,12 +64,14 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 docdir=share/doc/weighted-ld
 python_commands="weighted_ld_plot weighted_ld_export"
 modules=share/weighted-ld/weighted_ld_tools
-for file in bin/weighted_ld bin/weighted_ld_prepare bin/weighted_ld_plot bin/weighted_ld_export \
-  share/man/man1/weighted_ld.1 share/man/man1/weighted_ld_plot.1 share/man/man1/weighted_ld_export.1 \
-  $modules/commands.py $modules/set_folder.py $docdir/README.md $docdir/LICENSE; do
+for file in bin/weighted_ld bin/weighted_ld_prepare bin/weighted_ld_join bin/weighted_ld_plot bin/weighted_ld_export \
+  share/man/man1/weighted_ld.1 share/man/man1/weighted_ld_join.1 share/man/man1/weighted_ld_plot.1 \
+  share/man/man1/weighted_ld_export.1 \
+  $modules/commands.py $modules/set_folder.py $modules/page_template.html $modules/page_script.js \
+  $docdir/README.md $docdir/LICENSE; do
   [ -f "$work/prefix/$file" ] || fail "cmake --install did not install $file"
 done
-for program in weighted_ld $python_commands; do
+for program in weighted_ld weighted_ld_join $python_commands; do
   [ -x "$work/prefix/bin/$program" ] || fail "bin/$program is not executable"
 done
 for file in $workflow_files; do
@@ -114,7 +117,8 @@ grep -q "weighted_ld_prepare" <<<"$description" || fail "the package description
 dpkg-deb --field "$deb" Depends | tr ',' '\n' | grep -qx " *python3" || fail "the package does not depend on python3"
 [ "$(dpkg-deb --field "$deb" Recommends)" = "python3-matplotlib, python3-networkx" ] ||
   fail "the package does not recommend python3-matplotlib and python3-networkx"
-for file in ./usr/bin/weighted_ld_plot ./usr/bin/weighted_ld_export ./usr/share/weighted-ld/weighted_ld_tools/commands.py; do
+for file in ./usr/bin/weighted_ld_join ./usr/bin/weighted_ld_plot ./usr/bin/weighted_ld_export \
+  ./usr/share/weighted-ld/weighted_ld_tools/commands.py; do
   grep -qx "$file" <<<"$contents" || fail "the package does not hold $file"
 done
 ! grep -q "__pycache__\|\.pyc$" <<<"$contents" || fail "the package holds compiled Python files"
@@ -173,7 +177,7 @@ done
 cmp "$work/chr9_LD_processed.txt" "$root/examples/chr9_LD_processed.expected.txt" ||
   fail "weighted_ld from the package writes other output than expected"
 echo "weighted_ld from PATH: example output as expected"
-for program in weighted_ld weighted_ld_prepare $python_commands; do
+for program in weighted_ld weighted_ld_prepare weighted_ld_join $python_commands; do
   [ "$($program --version)" = "$program $version" ] || fail "$program --version does not print '$program $version'"
   help=$($program --help)
   grep -q "^usage: $program" <<<"$help" || fail "$program --help prints no usage line"
@@ -183,13 +187,15 @@ if /usr/bin/python3 -c "import matplotlib, networkx" 2>/dev/null; then
   weighted_ld_plot "$work" -o "$work/locus.png" || fail "weighted_ld_plot failed on the example data"
   weighted_ld_export "$work" -o "$work/network.gexf" || fail "weighted_ld_export failed on the example data"
   [ "$(head -c 4 "$work/locus.png" | od -An -c | tr -d ' ')" = '211PNG' ] || fail "weighted_ld_plot wrote no PNG"
+  weighted_ld_plot "$work" -o "$work/locus.html" || fail "weighted_ld_plot failed to write a page of the example data"
+  grep -q 'id="ld-data"' "$work/locus.html" || fail "weighted_ld_plot wrote no page"
   grep -q '<gexf' "$work/network.gexf" || fail "weighted_ld_export wrote no GEXF"
   echo "weighted_ld_plot and weighted_ld_export from PATH: the example output drawn and exported"
 else
   echo "weighted_ld_plot and weighted_ld_export not run: python3-matplotlib or python3-networkx is not installed"
 fi
 [ -z "$(find /usr/share/weighted-ld -name __pycache__)" ] || fail "the Python commands left __pycache__ in /usr/share/weighted-ld"
-for page in weighted_ld weighted_ld_prepare $python_commands; do
+for page in weighted_ld weighted_ld_prepare weighted_ld_join $python_commands; do
   man -w $page || fail "man does not find $page"
   man -P cat $page 2>/dev/null | grep -q '^NAME' || fail "man $page does not render"
 done

@@ -23,8 +23,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libraries to Depends.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3-matplotlib, python3-networkx")
-# What the workflow in /usr/share/weighted-ld/workflow runs.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "snakemake, plink1.9, zstd")
+# What the workflow in /usr/share/weighted-ld/workflow runs, and what
+# weighted_ld_export writes genome-browser tracks with.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "snakemake, plink1.9, zstd, python3-pysam")
 # The long description: the summary above becomes its first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "weighted_ld turns a list of pairwise linkage-disequilibrium values between
@@ -34,7 +35,9 @@ by 0.4 unless its second SNP lies inside a gene. It reads a SNP list, a gene
 list and the LD pairs from fixed files in the working directory, streams the
 LD pairs, and checks every record, reporting a bad one with its file and line.
 weighted_ld_prepare writes those three files from PLINK's .bim and LD table
-and a GTF or BED gene annotation. weighted_ld_plot draws a network as a
+and a GTF or BED gene annotation, with any variant IDs (long, missing or
+repeated), and weighted_ld_join joins a chromosome's converted parts into
+one network that shows the study's IDs. weighted_ld_plot draws a network as a
 picture of the locus (LD arcs over the SNPs, above the genes) or of a whole
 chromosome, and weighted_ld_export writes it as GraphML for networkx, igraph,
 Cytoscape and Gephi. A Snakemake workflow in /usr/share/weighted-ld/workflow

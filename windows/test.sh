@@ -153,6 +153,34 @@ decompressed file" ]; then
     failed=$((failed + 1))
     echo "FAILED weighted_ld_prepare.exe on a.ld.zst: status $prepared_status: $(cat "$work/.prepare_stderr")"
   fi
+  # A long ID through weighted_ld_prepare.exe (an alias in the set),
+  # weighted_ld.exe and weighted_ld_join.exe: the network with the ID, as
+  # gzip; a .zst network is refused.
+  rm -f "$work"/chr9_* "$work"/network.*
+  printf '9\trs1\t0\t100\tA\tG\n9\tchr9:200:ACGTACGTACGT:A\t0\t200\tA\tACGTACGTACGT\n' >"$work/long.bim"
+  printf ' CHR_A BP_A SNP_A CHR_B BP_B SNP_B R2 \n 9 100 rs1 9 200 chr9:200:ACGTACGTACGT:A 0.25 \n' >"$work/long.ld"
+  local programs joined_status=0
+  programs=$(dirname "$exe")
+  (cd "$work" && "$loader" "$programs/weighted_ld_prepare.exe" --bim long.bim --ld long.ld --genes genes.bed \
+    --chromosome 9 2>/dev/null && "$loader" "$exe" &&
+    "$loader" "$programs/weighted_ld_join.exe" . -o network.txt.gz 2>.join_stderr) || joined_status=$?
+  if [ "$joined_status" = 0 ] && [ "$(gzip -dc "$work/network.txt.gz")" = "$(printf '%s\n' \
+    "rs1 chr9:200:ACGTACGTACGT:A 0.250000" "chr9:200:ACGTACGTACGT:A rs1 0.650000")" ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED weighted_ld_join.exe: status $joined_status: $(cat "$work/.join_stderr")"
+  fi
+  joined_status=0
+  (cd "$work" && "$loader" "$programs/weighted_ld_join.exe" . -o network.txt.zst 2>.join_stderr) || joined_status=$?
+  if [ "$joined_status" = 1 ] && [ "$(tr -d '\r' <"$work/.join_stderr")" = "weighted_ld_join: network.txt.zst: this \
+build writes no zstd (it was built without libzstd): write the network as .gz, or as plain text and compress it with \
+zstd" ] && [ ! -e "$work/network.txt.zst" ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED weighted_ld_join.exe to .zst: status $joined_status: $(cat "$work/.join_stderr")"
+  fi
   echo "windows $(basename "$(dirname "$exe")") ($(basename "$loader")): $passed passed, $failed failed"
   [ "$failed" = 0 ]
 }

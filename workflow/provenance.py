@@ -175,7 +175,7 @@ def main():
         inputs = yaml.safe_load(stream)
     with open(convert_log, errors="replace") as log:
         summaries = [line.strip() for line in log if line.startswith("weighted_ld_prepare: pairs kept")]
-    programs = ["weighted_ld", "weighted_ld_prepare"]
+    programs = ["weighted_ld", "weighted_ld_prepare", "weighted_ld_join"]
     programs += sorted({WRITERS[kind] for kind in results if kind in WRITERS})
     versions = {program: program_version(program) for program in programs}
     versions.update(plink=plink_version(plink_log), snakemake=snakemake_version)

@@ -211,14 +211,13 @@ def read_settings(config, known_keys, check_study=True):
 
 
 def check_programs(settings):
-    needed = (["weighted_ld", "weighted_ld_prepare"] + (["weighted_ld_plot"] if settings.pictures else [])
+    needed = (["weighted_ld", "weighted_ld_prepare", "weighted_ld_join"] + (["weighted_ld_plot"] if settings.pictures else [])
               + (["weighted_ld_export"] if settings.regions else []))
     missing = [program for program in needed if not shutil.which(program)]
     if missing:
-        holds = "both programs" if len(needed) == 2 else "the programs"
         without = "; or give --config pictures=false to draw no picture" if "weighted_ld_plot" in missing else ""
         settings.problems.append(f"{', '.join(missing)}: not found on PATH; install the weighted-ld package,"
-                                 f" or put the folder that holds {holds} on PATH{without}")
+                                 f" or put the folder that holds the programs on PATH{without}")
     elif settings.pictures:
         check_matplotlib(settings)
     tools = ["zstd"] + (["gzip"] if settings.compress == "gz" else [])

@@ -80,6 +80,24 @@ public:
     return {start, length};
   }
 
+  // The next field of the record, however long: as read_field reads it,
+  // with no length limit; a field that runs over the end of the block is
+  // copied into spill, and the view is then of spill.
+  std::string_view read_any_field(std::string& spill) {
+    char* p = pos_;
+    while (*p == ' ' || *p == '\t') ++p;
+    char* const start = p;
+    p = skip_plain_field_bytes(p);
+    const std::size_t length = static_cast<std::size_t>(p - start);
+    if (length == 0 || p == end_ || is_other_field_byte(*p)) {
+      read_whole_field(spill);
+      return spill;
+    }
+    pos_ = p;
+    ++fields_read_;
+    return {start, length};
+  }
+
   // A shortcut for a whole record, tried before read_field: when the line
   // from here is its count fields (the reader's count) of 1 to
   // short_field_limit bytes each, parted by one blank and ended by LF, all

@@ -6,6 +6,7 @@
 #include "conversion_error.h"
 #include "numbers.h"
 #include "position_text.h"
+#include "variant_names.h"
 
 namespace {
 
@@ -20,6 +21,12 @@ bool is_number(std::string_view text) {
   return parse_ld_value(text.data(), text.size(), ignored) == number_status::ok;
 }
 
+std::string ordinal(int n) {
+  const int last = n % 10, tens = n % 100 / 10;
+  const char* suffix = tens == 1 ? "th" : last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th";
+  return std::to_string(n) + suffix;
+}
+
 } // namespace
 
 std::size_t bim_table::slot_of(std::string_view name) const {
@@ -29,32 +36,115 @@ std::size_t bim_table::slot_of(std::string_view name) const {
   }
 }
 
-int bim_table::find(std::string_view name) const { return slots_[slot_of(name)]; }
-
-std::int64_t bim_table::second_listing(int snp) const {
-  if (second_listings_.empty()) return 0;
-  const auto found = second_listings_.find(snp);
-  return found == second_listings_.end() ? 0 : found->second;
+const std::vector<int>* bim_table::listed_as(std::string_view id) const {
+  if (listed_.empty()) return nullptr;
+  const auto found = listed_.find(std::string(id));
+  return found == listed_.end() ? nullptr : &found->second;
 }
 
-void bim_table::grow() {
-  slots_.assign(slots_.size() * 2, -1);
+bim_table::renaming& bim_table::renaming_of(int snp) {
+  snp_entry& s = snps_[snp];
+  if (s.renaming < 0) {
+    s.renaming = static_cast<std::int32_t>(renamings_.size());
+    renamings_.emplace_back();
+  }
+  return renamings_[s.renaming];
+}
+
+// Every SNP's name in the slots, at most half of which are taken.
+void bim_table::index_names() {
+  std::size_t slots = 1024;
+  while (slots < 2 * snps_.size()) slots *= 2;
+  slots_.assign(slots, -1);
   for (int snp = 0; snp < size(); ++snp) slots_[slot_of(name(snp))] = snp;
 }
 
-void bim_table::add(std::string_view name, std::int32_t position, std::string_view allele_1,
-                    std::string_view allele_2, std::int64_t line) {
-  const std::size_t slot = slot_of(name);
+void bim_table::add(const variant_record& variant) {
+  const int snp = size();
+  snps_.push_back({text_.size(), static_cast<std::uint32_t>(variant.id.size()),
+                   static_cast<std::uint32_t>(variant.allele_1.size() + 1 + variant.allele_2.size()),
+                   variant.position, -1});
+  text_.append(variant.id).append(variant.allele_1).append("/").append(variant.allele_2);
+  if (variant.id == missing_variant_id) {
+    renaming_of(snp).study_name =
+        missing_id_name(variant.chromosome, variant.position, variant.ref(), variant.alt());
+  }
+  // Until finish(), a name's slot holds its first listing.
+  const std::size_t slot = slot_of(name(snp));
   if (slots_[slot] >= 0) {
-    second_listings_.emplace(slots_[slot], line);
+    repeats_.push_back({slots_[slot], snp, variant.line});
     return;
   }
-  const snp added{text_.size(), static_cast<std::uint32_t>(name.size()),
-                  static_cast<std::uint32_t>(allele_1.size() + 1 + allele_2.size()), position};
-  text_.append(name).append(allele_1).append("/").append(allele_2);
-  slots_[slot] = size();
-  snps_.push_back(added);
-  if (2 * snps_.size() > slots_.size()) grow();
+  slots_[slot] = snp;
+  if (2 * snps_.size() > slots_.size()) index_names();
+}
+
+// NAME~1, NAME~2, ... for the listings of each name listed more than once;
+// none of them may be a name that a variant has before this. All are
+// checked before any is given, while each name's slot holds its first
+// listing.
+void bim_table::name_repeats(const char* bim_name) {
+  std::unordered_map<int, std::vector<int>> later; // by the first listing: the later ones
+  for (const repeat& r : repeats_) later[r.first].push_back(r.snp);
+  std::vector<std::pair<int, std::string>> given;
+  for (const repeat& r : repeats_) {
+    const auto group = later.find(r.first);
+    if (group == later.end()) continue; // named at its first repeat
+    const std::string base(name(r.first));
+    std::vector<int> members{r.first};
+    members.insert(members.end(), group->second.begin(), group->second.end());
+    later.erase(group);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      std::string listing_name = repeated_name(base, static_cast<int>(i) + 1);
+      if (find(listing_name) >= 0) {
+        throw conversion_error(
+            exit_bad_input,
+            located_message(bim_name, r.line,
+                            "SNP " + quoted(base.data(), base.size()) +
+                                " is listed more than once on the chromosome, and its " +
+                                ordinal(static_cast<int>(i) + 1) + " listing would be named " +
+                                quoted(listing_name.data(), listing_name.size()) +
+                                ", which is already another variant's name there; give one of them another ID"));
+      }
+      given.emplace_back(members[i], std::move(listing_name));
+    }
+  }
+  for (auto& [snp, listing_name] : given) renaming_of(snp).study_name = std::move(listing_name);
+  index_names();
+}
+
+// @POSITION, or @POSITION.K, for each study name that weighted_ld's table
+// cannot hold, numbered by position in list order over the chromosome, so
+// that a SNP has the same alias in every part.
+void bim_table::give_aliases(const char* bim_name) {
+  std::unordered_map<std::int32_t, int> at_position;
+  for (int snp = 0; snp < size(); ++snp) {
+    if (needs_alias(name(snp))) ++at_position[position(snp)];
+  }
+  if (at_position.empty()) return;
+  std::unordered_map<std::int32_t, int> numbered;
+  for (int snp = 0; snp < size(); ++snp) {
+    if (!needs_alias(name(snp))) continue;
+    std::string alias = alias_name(position(snp), ++numbered[position(snp)], at_position[position(snp)]);
+    if (alias.empty()) {
+      throw conversion_error(exit_bad_input,
+                             located_message(bim_name, 0,
+                                             std::to_string(at_position[position(snp)]) +
+                                                 " variants at position " + std::to_string(position(snp)) +
+                                                 " need an alias, more than weighted_ld's names can number"));
+    }
+    renaming_of(snp).alias = std::move(alias);
+  }
+}
+
+void bim_table::finish(const char* bim_name) {
+  if (!repeats_.empty()) name_repeats(bim_name);
+  repeats_.clear();
+  repeats_.shrink_to_fit();
+  for (int snp = 0; snp < size(); ++snp) {
+    if (renamed(snp)) listed_[std::string(listed_id(snp))].push_back(snp);
+  }
+  give_aliases(bim_name);
 }
 
 namespace {
@@ -67,6 +157,7 @@ namespace {
 struct variant_columns {
   int count = 6;
   int name = 1, position = 3, allele_1 = 4, allele_2 = 5;
+  bool allele_1_is_ref = false;
   const char* position_column = ".bim's fourth column";
 };
 
@@ -79,7 +170,7 @@ void skip_rest_of_line(record_reader& reader) {
 
 // The columns of a .pvar's header line, from its second field on.
 variant_columns read_pvar_header(record_reader& reader) {
-  variant_columns columns{0, -1, -1, -1, -1, ".pvar's POS column"};
+  variant_columns columns{0, -1, -1, -1, -1, true, ".pvar's POS column"};
   for (int column = 1; reader.has_field(); ++column) {
     bool cut;
     const std::string_view name = reader.read_cut_field(record_reader::max_field_length, cut);
@@ -105,37 +196,35 @@ bool is_ld_table_header(std::string_view first_field) {
   return first_field == "CHR_A" || first_field == "#CHROM_A";
 }
 
-// The fields of a record that the SNP list needs. The alleles of the
-// chromosome's SNPs are held whatever their length, as the SNP list holds
-// them; a name longer than record_reader::max_field_length is not held.
+// The fields of a record that the SNP list and the names need, each held
+// whatever its length. Another chromosome's fields are read only on the
+// first line (to tell a .fam), and cut.
 struct variant_fields {
-  std::string name, allele_1, allele_2;
-  bool name_too_long = false;
+  std::string chromosome, name, allele_1, allele_2;
   std::int32_t position = 0;
 
   void read(record_reader& reader, const variant_columns& columns, bool keep) {
     for (int field = 1; field < columns.count; ++field) {
       if (field == columns.name) {
-        name.assign(reader.read_cut_field(record_reader::max_field_length, name_too_long));
+        read_text(reader, name, keep);
       } else if (field == columns.position) {
         read_position(reader, columns, keep);
       } else if (field == columns.allele_1) {
-        read_allele(reader, allele_1, keep);
+        read_text(reader, allele_1, keep);
       } else if (field == columns.allele_2) {
-        read_allele(reader, allele_2, keep);
+        read_text(reader, allele_2, keep);
       } else {
         reader.skip_field();
       }
     }
   }
 
-  // Another chromosome's alleles, read for the test of a .fam, are cut.
-  static void read_allele(record_reader& reader, std::string& allele, bool keep) {
+  static void read_text(record_reader& reader, std::string& text, bool keep) {
     bool cut;
     if (keep) {
-      reader.read_whole_field(allele);
+      reader.read_whole_field(text);
     } else {
-      allele.assign(reader.read_cut_field(record_reader::max_field_length, cut));
+      text.assign(reader.read_cut_field(record_reader::max_field_length, cut));
     }
   }
 
@@ -154,7 +243,8 @@ struct variant_fields {
 
 } // namespace
 
-void read_variant_list(record_reader& reader, variant_sink& sink, bim_table& table) {
+variant_list_facts read_variant_list(record_reader& reader, variant_sink& sink) {
+  variant_list_facts facts;
   variant_fields variant;
   variant_columns columns;
   bool first = true;
@@ -177,23 +267,31 @@ void read_variant_list(record_reader& reader, variant_sink& sink, bim_table& tab
       }
       reader.expect_fields(columns.count);
     }
-    table.chromosomes_seen.note(chromosome_text);
+    facts.chromosomes_seen.note(chromosome_text);
     const bool keep = sink.wants(chromosome_text);
     if (!keep && !first) {
       for (int field = 1; field < columns.count; ++field) reader.skip_field();
       reader.end_record();
       continue;
     }
-    const std::string chromosome(keep ? chromosome_text : std::string_view());
+    if (keep) variant.chromosome.assign(chromosome_text);
     variant.read(reader, columns, keep);
     reader.end_record();
-    if (first) table.starts_like_fam = is_number(variant.allele_1) && is_number(variant.allele_2);
+    if (first) facts.starts_like_fam = is_number(variant.allele_1) && is_number(variant.allele_2);
     first = false;
-    if (keep) {
-      sink.add({chromosome, variant.name, variant.name_too_long, variant.position, variant.allele_1, variant.allele_2,
-                reader.record_line()});
-    }
+    if (!keep) continue;
+    variant_record record;
+    record.chromosome = variant.chromosome;
+    record.id = variant.name;
+    record.position = variant.position;
+    record.allele_1 = variant.allele_1;
+    record.allele_2 = variant.allele_2;
+    record.allele_1_is_ref = columns.allele_1_is_ref;
+    record.line = reader.record_line();
+    record.id_field = columns.name;
+    sink.add(record);
   }
+  return facts;
 }
 
 bim_table read_bim(byte_source& bim, const char* bim_name, std::string_view chromosome) {
@@ -203,12 +301,11 @@ bim_table read_bim(byte_source& bim, const char* bim_name, std::string_view chro
     bim_table table;
     explicit chromosome_sink(std::string_view chromosome) : on_chromosome(chromosome) {}
     bool wants(std::string_view name) override { return on_chromosome(name); }
-    void add(const variant_record& v) override {
-      if (!v.id_too_long) table.add(v.id, v.position, v.allele_1, v.allele_2, v.line);
-    }
+    void add(const variant_record& variant) override { table.add(variant); }
   } sink(chromosome);
   try {
-    read_variant_list(reader, sink, sink.table);
+    sink.table.file = read_variant_list(reader, sink);
+    sink.table.finish(bim_name);
   } catch (const std::bad_alloc&) {
     throw out_of_memory(bim_name, reader.record_line());
   }
@@ -220,10 +317,10 @@ std::string missing_snp_message(const bim_table& table, const char* bim_name, st
   std::string message = "SNP " + quoted(name.data(), name.size()) + " is not listed in " + bim_name;
   if (table.size() == 0) {
     message += ", which lists no variant on chromosome " + quoted(chromosome.data(), chromosome.size());
-    if (!table.chromosomes_seen.empty()) {
-      message += " (its first column holds " + table.chromosomes_seen.text() + ")";
+    if (!table.file.chromosomes_seen.empty()) {
+      message += " (its first column holds " + table.file.chromosomes_seen.text() + ")";
     }
-    if (table.starts_like_fam) {
+    if (table.file.starts_like_fam) {
       message += "; it looks like PLINK's .fam (samples), not the .bim (variants) of the fileset";
     }
     return message;

@@ -207,9 +207,8 @@ void check_inputs(const prepare_options& options, std::FILE* out) {
     input_file bim(options.bim_file, input_role::snp_list);
     record_reader reader(bim, bim.name(), 0);
     variants = std::make_unique<variant_counter>(regions);
-    bim_table held; // what the file held besides, unused here
     try {
-      read_variant_list(reader, *variants, held);
+      read_variant_list(reader, *variants);
     } catch (const std::bad_alloc&) {
       throw out_of_memory(bim.name(), reader.record_line());
     }

@@ -17,12 +17,7 @@
 
 namespace {
 
-enum class column_role { other, chromosome_a, snp_a, chromosome_b, snp_b, value };
-
-struct ld_columns {
-  std::vector<column_role> roles;
-  std::string value_name; // "R2" or "R", or the column asked for
-};
+enum class column_role { other, chromosome_a, position_a, snp_a, chromosome_b, position_b, snp_b, value };
 
 // PLINK writes an undefined r² as "nan" and an overflow as "inf".
 bool is_not_finite(std::string_view text) {
@@ -65,6 +60,12 @@ constexpr table_layout plink2_layout{"PLINK 2's --r2-unphased, --r2-phased, --r-
                                      {"UNPHASED_R2", "PHASED_R2", "UNPHASED_R", "PHASED_R"},
                                      "UNPHASED_R2, D or DPRIME"};
 
+struct ld_columns {
+  std::vector<column_role> roles;
+  std::string value_name; // "R2" or "R", or the column asked for
+  const table_layout* layout = nullptr;
+};
+
 // What a column of the pair's SNPs holds, or nullptr for any other column.
 const char* snp_column_contents(const table_layout& layout, std::string_view name) {
   constexpr const char* pair_contents[] = {"the first SNP's chromosomes", "the first SNP's names",
@@ -79,12 +80,17 @@ const char* snp_column_contents(const table_layout& layout, std::string_view nam
   return nullptr;
 }
 
-column_role role_of(const table_layout& layout, std::string_view name, const std::string& value_column) {
+// The positions are read only when a name may need them: when the .bim
+// lists an ID that is no variant's study name.
+column_role role_of(const table_layout& layout, std::string_view name, const std::string& value_column,
+                    bool with_positions) {
   constexpr column_role pair_roles[] = {column_role::chromosome_a, column_role::snp_a, column_role::chromosome_b,
                                         column_role::snp_b};
   for (std::size_t i = 0; i < layout.pair_columns.size(); ++i) {
     if (name == layout.pair_columns[i]) return pair_roles[i];
   }
+  if (with_positions && name == layout.position_columns[0]) return column_role::position_a;
+  if (with_positions && name == layout.position_columns[1]) return column_role::position_b;
   if (!value_column.empty()) return name == value_column ? column_role::value : column_role::other;
   for (const char* statistic : layout.statistics) {
     if (statistic != nullptr && name == statistic) return column_role::value;
@@ -121,7 +127,8 @@ std::vector<std::string> read_column_names(record_reader& reader) {
   return names;
 }
 
-ld_columns read_header(record_reader& reader, const char* ld_name, const std::string& value_column) {
+ld_columns read_header(record_reader& reader, const char* ld_name, const std::string& value_column,
+                       bool with_positions) {
   const std::vector<std::string> names = read_column_names(reader);
   if (names.empty()) {
     throw conversion_error(exit_bad_input,
@@ -146,8 +153,9 @@ ld_columns read_header(record_reader& reader, const char* ld_name, const std::st
                 contents + ", not LD values; --value takes a value column, such as " + layout.value_examples);
   }
   ld_columns columns;
+  columns.layout = &layout;
   for (const std::string& name : names) {
-    columns.roles.push_back(role_of(layout, name, value_column));
+    columns.roles.push_back(role_of(layout, name, value_column, with_positions));
     if (columns.roles.back() == column_role::value) columns.value_name = name;
   }
   const std::string value_names =
@@ -165,31 +173,6 @@ ld_columns read_header(record_reader& reader, const char* ld_name, const std::st
   }
   reader.expect_fields(static_cast<int>(columns.roles.size()));
   return columns;
-}
-
-constexpr const char* renaming_advice =
-    "(for example with PLINK 2's --set-all-var-ids, or a new name column in the .bim)";
-
-// A kept SNP, which weighted_ld must be able to name.
-void check_name(record_reader& reader, const bim_table& bim, const char* bim_name, int snp) {
-  const std::string_view name = bim.name(snp);
-  if (name.size() > snp_name_size - 1) {
-    reader.fail("SNP name " + quoted(name.data(), name.size()) +
-                " is longer than 19 bytes, more than weighted_ld's SNP table holds; give the variants shorter "
-                "names " + renaming_advice);
-  }
-  if (starts_with_byte_order_mark(name)) {
-    reader.fail(byte_order_mark_problem(name, "SNP name") + "; give the variants other names " + renaming_advice);
-  }
-  const std::int64_t second = bim.second_listing(snp);
-  if (second != 0) {
-    throw conversion_error(
-        exit_bad_input,
-        located_message(bim_name, second,
-                        "SNP " + quoted(name.data(), name.size()) +
-                            " is listed more than once on the chromosome, and weighted_ld would give every one "
-                            "the first one's position; name the variants uniquely " + renaming_advice));
-  }
 }
 
 // Counts a pair on another chromosome under the first other chromosome it names.
@@ -222,15 +205,31 @@ struct field_copy {
   std::string_view view() const { return {text, size}; }
 };
 
+// A copy of a SNP name of any length.
+struct name_copy {
+  std::string text;
+
+  void read(record_reader& reader) {
+    const std::string_view field = reader.read_any_field(text);
+    if (field.data() != text.data()) text.assign(field.data(), field.size());
+  }
+  std::string_view view() const { return text; }
+};
+
 // The fields of an LD table record that the pairs need.
 struct pair_fields {
-  field_copy snp_a, snp_b, value, other_chromosome;
+  name_copy snp_a, snp_b;
+  field_copy value, other_chromosome, position_a, position_b;
   bool both_on_chromosome = true;
 
   void read(record_reader& reader, const std::vector<column_role>& roles, chromosome_filter& on_chromosome) {
     both_on_chromosome = true;
     for (const column_role role : roles) {
-      // Every field through read_field, whose common case is the fastest.
+      if (role == column_role::snp_a || role == column_role::snp_b) {
+        (role == column_role::snp_a ? snp_a : snp_b).read(reader);
+        continue;
+      }
+      // Every other field through read_field, whose common case is the fastest.
       const std::string_view field = reader.read_field(record_reader::max_field_length, "field");
       switch (role) {
       case column_role::chromosome_a:
@@ -240,16 +239,16 @@ struct pair_fields {
           other_chromosome.assign(field);
         }
         break;
-      case column_role::snp_a:
-        snp_a.assign(field);
+      case column_role::position_a:
+        position_a.assign(field);
         break;
-      case column_role::snp_b:
-        snp_b.assign(field);
+      case column_role::position_b:
+        position_b.assign(field);
         break;
       case column_role::value:
         value.assign(field);
         break;
-      case column_role::other:
+      default:
         break;
       }
     }
@@ -260,18 +259,57 @@ struct pair_fields {
 // Finds the SNPs of the kept pairs in the .bim, which must list them.
 struct snp_lookup {
   record_reader& reader;
-  const std::vector<column_role>& roles;
+  const ld_columns& columns;
   chromosome_filter& on_chromosome;
   const bim_table& bim;
   const char* bim_name;
   const std::string& chromosome;
   bool found_any = false;
 
-  int find(std::string_view name, std::string_view other_name) {
-    const int snp = bim.find(name);
+  // side: 0 for the pair's first SNP, 1 for its second.
+  int find(std::string_view name, std::string_view other_name, const field_copy& position, int side) {
+    int snp = bim.find(name);
+    if (snp < 0) snp = find_listed(name, position, side);
     if (snp < 0) missing(std::string(name), other_name);
     found_any = true;
     return snp;
+  }
+
+  // A name of the table that is no study name, but an ID that the .bim
+  // lists for variants named otherwise (listed more than once, or "."), as
+  // in a table of PLINK run on that .bim: the one variant of that ID at the
+  // table's position; -1 when the .bim lists no such ID.
+  int find_listed(std::string_view id, const field_copy& position_text, int side) {
+    const std::vector<int>* listed = bim.listed_as(id);
+    if (listed == nullptr) return -1;
+    const std::string what = "SNP " + quoted(id.data(), id.size());
+    const std::string advice = "; run PLINK on the variant list that weighted_ld_prepare --renamed-bim writes, "
+                               "whose IDs are unique, and give the LD table of that run";
+    const column_role role = side == 0 ? column_role::position_a : column_role::position_b;
+    const char* column = columns.layout->position_columns[side];
+    if (std::find(columns.roles.begin(), columns.roles.end(), role) == columns.roles.end()) {
+      reader.fail(what + " names " + std::to_string(listed->size()) + " variants of " + bim_name +
+                  " on the chromosome, and the LD table has no " + column + " column to tell them apart" + advice);
+    }
+    std::int32_t position = 0;
+    const std::string problem = position_problem(position_text.view(), column, position);
+    if (!problem.empty()) reader.fail(problem);
+    int found = -1, count = 0;
+    for (const int snp : *listed) {
+      if (bim.position(snp) != position) continue;
+      if (found < 0) found = snp;
+      ++count;
+    }
+    if (count == 0) {
+      reader.fail(what + " at position " + std::to_string(position) + ": " + bim_name + " lists that ID " +
+                  std::to_string(listed->size()) + " times on the chromosome, but none at that position");
+    }
+    if (count > 1) {
+      reader.fail(what + " at position " + std::to_string(position) + ": " + bim_name + " lists that ID " +
+                  std::to_string(count) + " times at that position (a multi-allelic site split into records of "
+                  "one ID?), and the LD table cannot tell them apart" + advice);
+    }
+    return found;
   }
 
   // A SNP that the .bim lacks. When no SNP of the table was found so far,
@@ -280,7 +318,9 @@ struct snp_lookup {
   [[noreturn]] void missing(const std::string& name, std::string_view other_name) {
     const std::int64_t line = reader.record_line();
     std::string unlisted;
-    if (!found_any && bim.size() > 0 && bim.find(other_name) < 0) unlisted = unlisted_later();
+    if (!found_any && bim.size() > 0 && bim.find(other_name) < 0 && !bim.listed_as(other_name)) {
+      unlisted = unlisted_later();
+    }
     reader.fail_at(line, missing_snp_message(bim, bim_name, chromosome, name, unlisted));
   }
 
@@ -293,9 +333,10 @@ struct snp_lookup {
     try {
       for (int read = 0; read < pairs_looked_at; ++read) {
         if (!reader.next_record()) return "the LD table";
-        later.read(reader, roles, on_chromosome);
+        later.read(reader, columns.roles, on_chromosome);
         read_through = reader.record_line();
-        if (later.both_on_chromosome && (bim.find(later.snp_a.view()) >= 0 || bim.find(later.snp_b.view()) >= 0)) {
+        const auto listed = [&](std::string_view name) { return bim.find(name) >= 0 || bim.listed_as(name); };
+        if (later.both_on_chromosome && (listed(later.snp_a.view()) || listed(later.snp_b.view()))) {
           return "";
         }
       }
@@ -308,14 +349,15 @@ struct snp_lookup {
 
 ld_pair_counts read_pairs(record_reader& reader, const char* ld_name, const pair_filter& filter,
                           const bim_table& bim, const char* bim_name, kept_pair_sink& sink) {
-  const ld_columns columns = read_header(reader, ld_name, filter.value_column);
+  const ld_columns columns = read_header(reader, ld_name, filter.value_column, bim.renames_any());
   const std::string value_what = columns.value_name + " value";
   ld_pair_counts counts;
   counts.value_column = columns.value_name;
   chromosome_filter on_chromosome(filter.chromosome);
-  snp_lookup lookup{reader, columns.roles, on_chromosome, bim, bim_name, filter.chromosome};
+  snp_lookup lookup{reader, columns, on_chromosome, bim, bim_name, filter.chromosome};
   pair_fields pair;
-  const field_copy &snp_a = pair.snp_a, &snp_b = pair.snp_b, &value = pair.value;
+  const name_copy &snp_a = pair.snp_a, &snp_b = pair.snp_b;
+  const field_copy& value = pair.value;
   std::size_t last_other = 0;
   while (reader.next_record()) {
     pair.read(reader, columns.roles, on_chromosome);
@@ -339,8 +381,8 @@ ld_pair_counts read_pairs(record_reader& reader, const char* ld_name, const pair
       ++counts.below_min_value;
       continue;
     }
-    const int a = lookup.find(snp_a.view(), snp_b.view());
-    const int b = lookup.find(snp_b.view(), snp_a.view());
+    const int a = lookup.find(snp_a.view(), snp_b.view(), pair.position_a, 0);
+    const int b = lookup.find(snp_b.view(), snp_a.view(), pair.position_b, 1);
     if (filter.has_region) {
       const auto inside = [&](int snp) {
         return bim.position(snp) >= filter.region_start && bim.position(snp) <= filter.region_end;
@@ -350,9 +392,7 @@ ld_pair_counts read_pairs(record_reader& reader, const char* ld_name, const pair
         continue;
       }
     }
-    check_name(reader, bim, bim_name, a);
-    check_name(reader, bim, bim_name, b);
-    sink.add({a, b, snp_a.view(), snp_b.view(), value.view(), reader.record_line()});
+    sink.add({a, b, bim.set_name(a), bim.set_name(b), value.view(), reader.record_line()});
     ++counts.kept;
     counts.negative += parsed < 0;
   }

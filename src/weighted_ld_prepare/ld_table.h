@@ -35,8 +35,8 @@ struct ld_pair_counts {
   std::vector<std::pair<std::string, long long>> other_chromosomes;
 };
 
-// A kept pair: the .bim indexes and the names of its SNPs, the value's text
-// unchanged.
+// A kept pair: the .bim indexes of its SNPs and their names in weighted_ld's
+// files (bim_table::set_name), the value's text unchanged.
 struct kept_pair {
   int snp_a, snp_b;
   std::string_view name_a, name_b, value;
@@ -53,8 +53,9 @@ protected:
 };
 
 // Reads the table, whose columns are found by the header's names, and hands
-// every kept pair to sink, in table order. Throws conversion_error on bad
-// input and on a kept pair's SNP that the .bim lacks or cannot name for
-// weighted_ld.
+// every kept pair to sink, in table order. A SNP is found by its study
+// name, or, by an ID that the .bim lists for several variants (or "."),
+// at the table's position. Throws conversion_error on bad input and on a
+// kept pair's SNP that the .bim lacks or that stays ambiguous.
 ld_pair_counts read_ld_pairs(byte_source& ld, const char* ld_name, const pair_filter& filter,
                              const bim_table& bim, const char* bim_name, kept_pair_sink& sink);

@@ -27,9 +27,10 @@ std::string network_parts::part_name(int number, int count) {
   return name;
 }
 
-network_parts::network_parts(const bim_table& bim, const std::string& gene_list, staged_outputs& outputs,
-                             const std::string& directory, bool split, const char* ld_name)
-    : bim_(bim), gene_list_(gene_list), outputs_(outputs), directory_(directory), split_(split), ld_name_(ld_name),
+network_parts::network_parts(const bim_table& bim, const char* bim_name, const std::string& gene_list,
+                             staged_outputs& outputs, const std::string& directory, bool split, const char* ld_name)
+    : bim_(bim), bim_name_(bim_name), gene_list_(gene_list), outputs_(outputs), directory_(directory), split_(split),
+      ld_name_(ld_name),
       part_of_(static_cast<std::size_t>(bim.size()), 0), in_network_(static_cast<std::size_t>(bim.size()), false) {
   std::error_code error;
   if (!split_ || !fs::exists(directory_, error)) return;
@@ -76,7 +77,7 @@ void network_parts::end_part() {
     std::FILE* file = create(snp_list_file_name);
     block_writer out(file, snp_list_path.c_str());
     for (const int snp : part_snps_) {
-      out.write(bim_.name(snp));
+      out.write(bim_.set_name(snp));
       out.write(" " + std::to_string(bim_.position(snp)) + " ");
       out.write(bim_.alleles(snp));
       out.write("\n");
@@ -84,6 +85,7 @@ void network_parts::end_part() {
     out.flush();
     outputs_.close(file);
   }
+  write_snp_names();
   const std::string gene_list_path = path_of(gene_list_file_name);
   {
     std::FILE* file = create(gene_list_file_name);
@@ -92,6 +94,35 @@ void network_parts::end_part() {
     out.flush();
     outputs_.close(file);
   }
+}
+
+// The alias table: "ALIAS<TAB>NAME" for each aliased SNP of the part, in
+// .bim order; empty when none is. An alias that is also the study name of
+// another SNP of the part would leave the part's names ambiguous.
+void network_parts::write_snp_names() {
+  const std::string path = path_of(snp_names_file_name);
+  std::FILE* file = create(snp_names_file_name);
+  block_writer out(file, path.c_str());
+  for (const int snp : part_snps_) {
+    if (!bim_.aliased(snp)) continue;
+    const std::string_view alias = bim_.set_name(snp), name = bim_.name(snp);
+    const int other = bim_.find(alias);
+    if (other >= 0 && part_of_[other] == parts_) {
+      throw conversion_error(
+          exit_bad_input,
+          located_message(bim_name_, 0,
+                          "SNP " + quoted(name.data(), name.size()) + " needs an alias in weighted_ld's files, " +
+                              quoted(alias.data(), alias.size()) + ", and that is the name of another SNP of " +
+                              (split_ ? "the part " + part_name(parts_, parts_) : std::string("the set")) +
+                              "; give that SNP another ID"));
+    }
+    out.write(alias);
+    out.write("\t");
+    out.write(name);
+    out.write("\n");
+  }
+  out.flush();
+  outputs_.close(file);
 }
 
 void network_parts::add(const kept_pair& pair) {

@@ -1,10 +1,10 @@
 // Writes the kept pairs as weighted_ld's three input files: one set in the
 // output directory, or with --split, consecutive parts of at most 2000 SNPs
 // each in DIR/part-0001/, DIR/part-0002/, ... Each part holds the pairs in
-// table order, the SNP list of its SNPs in .bim order and the whole gene
-// list; a SNP's weight depends only on its position and the genes, so the
-// parts' weighted outputs, joined in part order, are the weighted list of
-// all the pairs.
+// table order, the SNP list of its SNPs in .bim order, the whole gene list
+// and the alias table of its SNPs (variant_names.h); a SNP's weight depends
+// only on its position and the genes, so the parts' weighted outputs,
+// joined in part order, are the weighted list of all the pairs.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ public:
   // conversion_error otherwise. gene_list is the gene list's text, written
   // into every part. ld_name locates the error of more than 2000 SNPs
   // without split. The files are made in outputs, which commits them.
-  network_parts(const bim_table& bim, const std::string& gene_list, staged_outputs& outputs,
+  network_parts(const bim_table& bim, const char* bim_name, const std::string& gene_list, staged_outputs& outputs,
                 const std::string& directory, bool split, const char* ld_name);
   network_parts(const network_parts&) = delete;
   network_parts& operator=(const network_parts&) = delete;
@@ -46,13 +46,15 @@ public:
 
 private:
   void start_part();
-  // Writes the part's SNP and gene lists and closes its files.
+  // Writes the part's SNP and gene lists and alias table and closes its files.
   void end_part();
+  void write_snp_names();
   // The path of the current part's file name, for messages, and the file.
   std::string path_of(const char* name) const;
   std::FILE* create(const char* name);
 
   const bim_table& bim_;
+  const char* bim_name_;
   const std::string& gene_list_;
   staged_outputs& outputs_;
   std::string directory_;

@@ -78,6 +78,7 @@ void check_node_table_path(const prepare_options& options) {
   for (const auto& [name, what] : {std::pair{snp_list_file_name, "the SNP list of"},
                                    std::pair{ld_pair_file_name, "the LD pair list of"},
                                    std::pair{gene_list_file_name, "the gene list of"},
+                                   std::pair{snp_names_file_name, "the alias table of"},
                                    std::pair{weighted_ld_file_name, "weighted_ld's output beside"}}) {
     if (same_place(table, fs::path(options.output_dir) / name)) {
       refuse(options, std::string("names ") + what + " the set written into " + options.output_dir);

@@ -14,6 +14,7 @@ const char* const usage_text =
     "                           [--allow-intergenic]\n"
     "       weighted_ld_prepare --check --genes FILE [--gene-types TYPE,...] [--bim FILE]\n"
     "                           [--chromosome NAME]... [--region R]... [--flank BP]\n"
+    "       weighted_ld_prepare --bim FILE --renamed-bim FILE\n"
     "       weighted_ld_prepare --help | --version\n"
     "\n"
     "Writes weighted_ld's three inputs into DIR (default: the working directory):\n"
@@ -46,6 +47,13 @@ const char* const usage_text =
     "  --allow-intergenic  accept kept pairs whose SNPs all lie outside every gene (without\n"
     "                      it, that is an error: most likely the .bim and the annotation\n"
     "                      come from different genome builds)\n"
+    "\n"
+    "Each SNP is shown by its study name: its ID; CHR:POS:REF:ALT for the ID '.'; NAME~1,\n"
+    "NAME~2, ... for a name listed more than once on its chromosome. A name longer than\n"
+    "19 bytes stands in weighted_ld's files as an alias (@POSITION), which chr9_snp_names.txt\n"
+    "maps back; weighted_ld_join and the Python commands show the study names.\n"
+    "  --renamed-bim FILE  write the variant list (.bim or .pvar, every chromosome) with\n"
+    "                      each ID replaced by the study name, for PLINK's --bim or --pvar\n"
     "\n"
     "--check reads the annotation (and the .bim) whole, as a conversion reads them, with the\n"
     "same errors, writes no file, and prints what they hold, one tab-separated line each:\n"
@@ -86,6 +94,7 @@ std::string* option_slot(prepare_options& options, std::string_view name) {
   if (name == "--min-value") return &options.min_value;
   if (name == "--node-table") return &options.node_table;
   if (name == "--gene-types") return &options.gene_type_list;
+  if (name == "--renamed-bim") return &options.renamed_bim;
   return nullptr;
 }
 
@@ -108,8 +117,8 @@ std::vector<std::string> gene_types_of(const std::string& list) {
 // for each time they are given.
 void check_options(const prepare_options& options) {
   const bool others = !options.ld_file.empty() || !options.output_dir.empty() || !options.value_column.empty() ||
-                      !options.min_value.empty() || !options.node_table.empty() || options.split ||
-                      options.allow_intergenic;
+                      !options.min_value.empty() || !options.node_table.empty() || !options.renamed_bim.empty() ||
+                      options.split || options.allow_intergenic;
   if (others) fail("option --check takes --genes, --gene-types, --bim, --chromosome, --region and --flank alone");
   if (options.gene_file.empty()) fail("missing option --genes");
   if (!options.flank.empty() && options.regions.empty()) fail("option --flank needs --region");
@@ -162,6 +171,16 @@ prepare_options parse_options(int argc, const char* const* argv) {
   if (!options.gene_type_list.empty()) options.gene_types = gene_types_of(options.gene_type_list);
   if (checking) {
     check_options(options);
+    return options;
+  }
+  if (!options.renamed_bim.empty()) {
+    if (options.bim_file.empty()) fail("option --renamed-bim needs --bim");
+    const bool others = !options.ld_file.empty() || !options.gene_file.empty() || !options.chromosome.empty() ||
+                        !options.output_dir.empty() || !options.region.empty() || !options.flank.empty() ||
+                        !options.value_column.empty() || !options.min_value.empty() ||
+                        !options.node_table.empty() || !options.gene_type_list.empty() || options.split ||
+                        options.allow_intergenic;
+    if (others) fail("option --renamed-bim takes --bim alone: it writes the whole variant list renamed");
     return options;
   }
   for (const auto& [slot, name] : {std::pair{&options.bim_file, "--bim"}, std::pair{&options.ld_file, "--ld"},

@@ -15,6 +15,7 @@ struct prepare_options {
   std::string value_column; // --value COLUMN, "" for R2 or R
   std::string min_value;    // --min-value X, "" when not given
   std::string node_table;   // --node-table FILE, "" when not given
+  std::string renamed_bim;  // --renamed-bim FILE: write the variant list renamed, and nothing else
   std::string gene_type_list;          // --gene-types as given, "" when not given
   std::vector<std::string> gene_types; // its types: the GTF genes kept; none: every gene
   bool check = false;       // --check: read and check the inputs, write no file (input_check.h)

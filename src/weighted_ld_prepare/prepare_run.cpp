@@ -18,6 +18,7 @@
 #include "node_table.h"
 #include "node_table_path.h"
 #include "region.h"
+#include "renamed_variant_list.h"
 #include "staged_outputs.h"
 
 namespace {
@@ -29,6 +30,7 @@ struct prepared_counts {
   std::size_t genes = 0;
   annotation_counts annotation;
   int parts = 0;
+  int renamed = 0, aliased = 0; // SNPs of the network
   std::vector<std::string> removed; // weighted_ld's output of other files
 };
 
@@ -148,7 +150,7 @@ prepared_counts prepare(const prepare_options& options) {
   const std::string gene_list = gene_list_of(annotation);
 
   prepared_counts counts;
-  network_parts parts(bim, gene_list, outputs, options.output_dir, options.split, ld.name());
+  network_parts parts(bim, bim_input.name(), gene_list, outputs, options.output_dir, options.split, ld.name());
   // The node table's counts, taken only when it is asked for.
   std::optional<node_counts> node_counted;
   kept_pair_sink& sink =
@@ -165,6 +167,10 @@ prepared_counts prepare(const prepare_options& options) {
   counts.parts = parts.finish();
   counts.removed = outputs.commit();
   counts.snps = parts.snp_count();
+  for (int snp = 0; snp < bim.size(); ++snp) {
+    counts.renamed += parts.in_network()[snp] && bim.renamed(snp);
+    counts.aliased += parts.in_network()[snp] && bim.aliased(snp);
+  }
   counts.genes = annotation.genes.size();
   counts.annotation = annotation.skipped;
   return counts;
@@ -181,6 +187,10 @@ void print_summary(const prepared_counts& counts, const prepare_options& options
                one_line(pairs.value_column).c_str(), pairs.negative, counts.snps, counts.snps_in_genes, counts.genes,
                counts.annotation.other_chromosome, counts.annotation.not_gene);
   if (!options.gene_types.empty()) std::fprintf(stderr, ", %lld of other gene types", counts.annotation.other_type);
+  if (counts.renamed + counts.aliased > 0) {
+    std::fprintf(stderr, "; SNPs renamed (ID '.' or listed more than once): %d, aliased in weighted_ld's files: %d",
+                 counts.renamed, counts.aliased);
+  }
   if (options.split) std::fprintf(stderr, "; parts: %d", counts.parts);
   for (const std::string& path : counts.removed) {
     std::fprintf(stderr, "; removed the earlier %s, which was not made from the new files", one_line(path).c_str());
@@ -188,10 +198,23 @@ void print_summary(const prepared_counts& counts, const prepare_options& options
   std::fputc('\n', stderr);
 }
 
+void print_renamed_summary(const renamed_counts& counts) {
+  std::fprintf(stderr,
+               "weighted_ld_prepare: variants: %lld; chromosomes: %d; renamed: %lld with ID '.', %lld listed more "
+               "than once on their chromosome; names held as an alias in weighted_ld's files: %lld\n",
+               counts.variants, counts.chromosomes, counts.missing_ids, counts.repeated, counts.to_alias);
+}
+
 } // namespace
 
 int run_preparation(const prepare_options& options) {
-  return run_reporting_errors([&] { print_summary(prepare(options), options); });
+  return run_reporting_errors([&] {
+    if (!options.renamed_bim.empty()) {
+      print_renamed_summary(write_renamed_variant_list(options.bim_file, options.renamed_bim));
+    } else {
+      print_summary(prepare(options), options);
+    }
+  });
 }
 
 int run_reporting_errors(const std::function<void()>& work) {

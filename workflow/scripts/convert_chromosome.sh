@@ -2,21 +2,21 @@
 # One chromosome's conversion, or one region's, in one job:
 # weighted_ld_prepare --split writes parts of at most 2000 SNPs and the node
 # table; weighted_ld converts every part, THREADS at a time, stopping at the
-# first failure; the parts' outputs joined in part order are the network.
+# first failure; weighted_ld_join joins the parts' outputs in part order into
+# the network, with the study names.
 #
 #   convert_chromosome.sh BIM TABLE GENES CHROMOSOME THREADS COMPRESS WORK NETWORK NODES [OPTION...]
 #
 # The OPTIONs go to weighted_ld_prepare (--region R, say). COMPRESS is none,
-# gz or zst: each part's output is compressed as it is made, and the
-# compressed parts joined (concatenated gzip members, or zstd frames, read
-# as one stream). The parts, with their outputs, are left in WORK/parts for
-# the caller, which removes them when it is done: each run makes them anew.
+# gz or zst: the network as the join writes it. The parts, with their
+# outputs, are left in WORK/parts for the caller, which removes them when it
+# is done: each run makes them anew.
 set -euo pipefail
 bim=$1 table=$2 genes=$3 chromosome=$4 threads=$5 compress=$6 work=$7 network=$8 nodes=$9
 parts=$work/parts
-rm -rf -- "$parts" "$work/network.partial" "$work/nodes.partial"
+rm -rf -- "$parts" "$work"/network.partial* "$work/nodes.partial"
 # A failure leaves no partial network or node table.
-trap 'rm -f -- "$work/network.partial" "$work/nodes.partial"' EXIT
+trap 'rm -f -- "$work"/network.partial* "$work/nodes.partial"' EXIT
 weighted_ld_prepare --bim "$bim" --ld "$table" --genes "$genes" --chromosome "$chromosome" \
   --split --node-table "$work/nodes.partial" --output-dir "$parts" "${@:10}"
 
@@ -35,10 +35,6 @@ convert_part() { # part folder
     echo "$(basename "$1"): $(cat weighted_ld.log)" >&2
     return 1
   fi
-  case $compress in
-    gz) gzip -n -c chr9_LD_processed.txt >chr9_LD_processed.txt.gz ;;
-    zst) zstd -q -c chr9_LD_processed.txt >chr9_LD_processed.txt.zst ;;
-  esac
 }
 # THREADS parts at a time: before the next part starts, the oldest running
 # one is waited for; after a failure no part starts.
@@ -57,6 +53,6 @@ for pid in "${running[@]}"; do
 done
 [ $failed = 0 ] || exit 1
 
-cat "$parts"/part-*/chr9_LD_processed.txt$suffix >"$work/network.partial"
+weighted_ld_join "$parts" -o "$work/network.partial$suffix"
 mv -- "$work/nodes.partial" "$nodes"
-mv -- "$work/network.partial" "$network"
+mv -- "$work/network.partial$suffix" "$network"

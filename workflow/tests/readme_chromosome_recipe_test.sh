@@ -2,10 +2,11 @@
 # The README's recipes for a whole chromosome and for one locus, run as
 # written on simulated genotypes, with the built programs on PATH:
 #
-# - the loop over the parts, and the parallel form with xargs, each once as
-#   it is and once with a weighted_ld that fails on the second part: that
-#   run must fail, leave no joined network, and (the loop) convert no later
-#   part; the manual page gives the same loop;
+# - the renamed variant list, PLINK on it, the loop over the parts and the
+#   join, and the parallel form with xargs, each once as it is and once
+#   with a weighted_ld that fails on the second part: that run must fail,
+#   leave no joined network, and (the loop) convert no later part; the
+#   manual page gives the same loop;
 # - the locus recipe, then the Python block that loads both networks with
 #   their node tables in networkx.
 #
@@ -40,7 +41,8 @@ done
 loop=$(sed -n '/^convert_parts() {$/,/^convert_parts && /p' <<<"$chromosome_recipe")
 [ -n "$loop" ] || { echo "README.md: the whole-chromosome recipe has no convert_parts loop"; exit 1; }
 page_loop=$(sed -e 's/\\-/-/g; s/\\e/\\/g' "$root/doc/weighted_ld_prepare.1" |
-  sed -n '/^convert_parts() {$/,/^convert_parts && /p' | sed 's|parts/|chr9_parts/|g; s|>network.txt|>chr9_network.txt|')
+  sed -n '/^convert_parts() {$/,/^convert_parts && /p' |
+  sed 's|parts/|chr9_parts/|g; s|join parts -o network.txt|join chr9_parts -o chr9_network.txt|')
 if [ "$page_loop" != "$loop" ]; then
   echo "doc/weighted_ld_prepare.1's loop over the parts differs from the README's:"
   diff <(echo "$loop") <(echo "$page_loop") || true
@@ -53,6 +55,7 @@ cd "$work"
 mkdir bin failing
 ln -s "$prepare" bin/weighted_ld_prepare
 ln -s "$weighted_ld" bin/weighted_ld
+ln -s "$(dirname "$prepare")/weighted_ld_join" bin/weighted_ld_join
 cat >failing/weighted_ld <<EOF
 #!/bin/sh
 case \$PWD in */part-0002) echo "weighted_ld: chr9_LD_unweighted.txt:1: broken on purpose" >&2; exit 1 ;; esac

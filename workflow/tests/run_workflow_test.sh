@@ -60,6 +60,7 @@ ln -s "$weighted_ld" bin/weighted_ld
 tools=$(dirname "$prepare")
 ln -s "$tools/weighted_ld_plot" bin/weighted_ld_plot
 ln -s "$tools/weighted_ld_export" bin/weighted_ld_export
+ln -s "$tools/weighted_ld_join" bin/weighted_ld_join
 export PATH=$work/bin:$PATH
 pictures=true
 if ! /usr/bin/python3 -c 'import matplotlib' 2>/dev/null; then
@@ -119,7 +120,7 @@ check_refused "plink_command not on PATH" \
   "weighted_ld workflow: config: plink_command 'plink-1.9' is not found on PATH; install PLINK 1.9 (Debian: apt-get install plink1.9) or give plink_command its full path" \
   run_workflow plink_command=plink-1.9
 check_refused "programs not on PATH" \
-  "weighted_ld workflow: weighted_ld, weighted_ld_prepare, weighted_ld_plot, weighted_ld_export: not found on PATH; install the weighted-ld package, or put the folder that holds the programs on PATH; or give --config pictures=false to draw no picture" \
+  "weighted_ld workflow: weighted_ld, weighted_ld_prepare, weighted_ld_join, weighted_ld_plot, weighted_ld_export: not found on PATH; install the weighted-ld package, or put the folder that holds the programs on PATH; or give --config pictures=false to draw no picture" \
   env PATH="${PATH#"$work/bin:"}" "${workflow[@]}" pictures=true
 check_refused "unknown key" \
   "weighted_ld workflow: config: unknown key 'prepare_mem_mb'; the keys are chromosomes, compress, convert_mem_mb, convert_threads, genes, ld_window, ld_window_kb, ld_window_r2, outdir, overview_mem_mb, pictures, plink, plink_command, plink_mem_mb, plink_threads, region_mem_mb, region_threads, regions" \
@@ -145,7 +146,7 @@ check_refused "a region's name that is a path" \
 # weighted_ld_plot missing, or without matplotlib: a "python3" that finds
 # no package.
 mkdir no_plot no_matplotlib
-ln -s "$prepare" "$weighted_ld" "$tools/weighted_ld_export" no_plot/
+ln -s "$prepare" "$weighted_ld" "$tools/weighted_ld_export" "$tools/weighted_ld_join" no_plot/
 printf '#!/bin/sh\nexit 1\n' >no_matplotlib/python3-without-matplotlib
 printf '#!%s -S\n' "$work/no_matplotlib/python3-without-matplotlib" >no_matplotlib/weighted_ld_plot
 chmod +x no_matplotlib/weighted_ld_plot no_matplotlib/python3-without-matplotlib
@@ -314,6 +315,7 @@ expected=$(printf '%s\n' "${files[@]}" | sort | tr '\n' ' ')
 record=results/chr9.provenance.yaml
 for line in "chromosome: '9'" "  weighted_ld: weighted_ld $("$weighted_ld" --version | cut -d' ' -f2)" \
   "  weighted_ld_prepare: weighted_ld_prepare $("$prepare" --version | cut -d' ' -f2)" \
+  "  weighted_ld_join: weighted_ld_join $("$prepare" --version | cut -d' ' -f2)" \
   "  plink: $(plink1.9 --version)" "  snakemake: $(snakemake --version)" "  ld_window_kb: $window_kb" \
   "  ld_window_r2: 0" "  compress: none" "- path: $work/study.bed" "  bytes: $(stat -c %s study.bed)" \
   "  sha256: $(sha256sum study.bed | cut -d' ' -f1)" "  sha256: $(sha256sum genes.gtf.gz | cut -d' ' -f1)"; do

@@ -41,7 +41,8 @@ mkdir "$study" "$cluster/bin" "$cluster/munge" "$cluster/state" "$cluster/spool"
 ln -s "$prepare" "$cluster/bin/weighted_ld_prepare"
 ln -s "$weighted_ld" "$cluster/bin/weighted_ld"
 # The Python commands, from beside weighted_ld_prepare.
-ln -s "$(dirname "$prepare")/weighted_ld_plot" "$(dirname "$prepare")/weighted_ld_export" "$cluster/bin/"
+ln -s "$(dirname "$prepare")/weighted_ld_plot" "$(dirname "$prepare")/weighted_ld_export" \
+  "$(dirname "$prepare")/weighted_ld_join" "$cluster/bin/"
 export PATH=$cluster/bin:$PATH
 export SLURM_CONF=$cluster/slurm.conf
 # Snakemake's Slurm executor reads USER, which CI leaves unset: the

@@ -60,7 +60,7 @@ class StudyFiles(unittest.TestCase):
         # The programs the checks look for, on a PATH of their own; the
         # study's files are read by the real weighted_ld_prepare.
         os.mkdir(os.path.join(self.folder, "bin"))
-        for program in ("weighted_ld", "weighted_ld_plot", "weighted_ld_export", "zstd"):
+        for program in ("weighted_ld", "weighted_ld_join", "weighted_ld_plot", "weighted_ld_export", "zstd"):
             self.program(program, "#!/bin/sh\n")
         os.symlink(os.path.abspath(built_prepare()), os.path.join(self.folder, "bin", "weighted_ld_prepare"))
         path = os.environ["PATH"]
@@ -179,8 +179,9 @@ class StudyFiles(unittest.TestCase):
 
     def test_programs_not_on_path(self):
         os.environ["PATH"] = self.folder
-        self.assertEqual(self.check(pictures=False).problems[0], "weighted_ld, weighted_ld_prepare: not found on"
-                         " PATH; install the weighted-ld package, or put the folder that holds both programs on PATH")
+        self.assertEqual(self.check(pictures=False).problems[0], "weighted_ld, weighted_ld_prepare, weighted_ld_join: not"
+                         " found on PATH; install the weighted-ld package, or put the folder that holds the programs on"
+                         " PATH")
         # The Python commands only for what needs them.
         os.environ["PATH"] = os.path.join(self.folder, "bin")
         missing = "not found on PATH; install the weighted-ld package, or put the folder that holds the programs on PATH"

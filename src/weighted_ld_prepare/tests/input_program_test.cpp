@@ -52,10 +52,9 @@ TEST_F(InputsProgramTest, EverySetWrittenLoadsInWeightedLd) {
        "genes.gtf:2: carriage return inside a line (only LF and CR LF line ends are read)"},
       {"a CR inside a BED line", "genes.bed", "chr9\t149\t250\tG\r1\n",
        "genes.bed:1: carriage return inside a line (only LF and CR LF line ends are read)"},
+      // Written as its alias, @100.
       {"a SNP named with a byte-order mark first", "a.bim", "9 \xef\xbb\xbfrs1 0 100 A G\n9 rs2 0 200 C T\n",
-       "a.ld:2: SNP name '\\xef\\xbb\\xbfrs1' starts with the bytes of a UTF-8 byte-order mark (EF BB BF), which "
-       "weighted_ld would drop from the start of its file; give the variants other names (for example with PLINK "
-       "2's --set-all-var-ids, or a new name column in the .bim)"},
+       "G1 . . 150 250\n"},
   };
   for (const auto& c : cases) {
     SetUp();

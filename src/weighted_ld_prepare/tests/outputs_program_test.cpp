@@ -94,6 +94,8 @@ TEST_F(OutputsProgramTest, ANodeTableThatNamesAnInputOrAnOutputIsRefused) {
        "out/chr9_raw_processed.txt: --node-table names the SNP list of the set written into out"},
       {"the set's gene list, by another path", "mkdir sub", "--node-table sub/../chr9_gene_processed.txt",
        "sub/../chr9_gene_processed.txt: --node-table names the gene list of the set written into ."},
+      {"the set's alias table", "", "--node-table chr9_snp_names.txt",
+       "chr9_snp_names.txt: --node-table names the alias table of the set written into ."},
       {"weighted_ld's output", "", "--node-table ./chr9_LD_processed.txt",
        "./chr9_LD_processed.txt: --node-table names weighted_ld's output beside the set written into ."},
       {"a part of --split", "", "--split --output-dir parts --node-table parts/part-0001/nodes.tsv",
@@ -265,9 +267,9 @@ TEST_F(OutputsProgramTest, AFailureAtAnyRenameOfTheCommitLeavesTheEarlierFiles) 
       if (n == 20) break;
     }
     // One rename for each file, over the earlier one, and one for the
-    // removal: the set, the node table and weighted_ld's output; the part
-    // and the node table.
-    EXPECT_EQ(n, s.earlier_set ? 6 : 3) << s.name;
+    // removal: the set's four files (with the alias table), the node table
+    // and weighted_ld's output; the part and the node table.
+    EXPECT_EQ(n, s.earlier_set ? 7 : 3) << s.name;
   }
 }
 
@@ -292,7 +294,7 @@ TEST_F(OutputsProgramTest, ASignalAtAnyRenameOfTheCommitEndsTheRunWithTheWholeNe
       EXPECT_EQ(tree_state(dir.path()), after) << s.name << ", rename " << n;
       if (n == 20) break;
     }
-    EXPECT_EQ(n, s.earlier_set ? 6 : 3) << s.name;
+    EXPECT_EQ(n, s.earlier_set ? 7 : 3) << s.name;
   }
 }
 

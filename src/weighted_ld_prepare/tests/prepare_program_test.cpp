@@ -149,10 +149,11 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
        "table that PLINK's --r2 writes, and the .bim goes to --bim"},
       {"SNP missing from the .bim", "a.bim", "9 rs1 0 100 A G\n9 rs3 0 300 G T\n", "", 1,
        "a.ld:2: SNP 'rs2' is not listed in a.bim on the chromosome"},
-      {"unnamed SNPs", "a.bim", "9 rs1 0 100 A G\n9 rs2 0 200 A G\n9 rs2 0 201 A G\n9 rs3 0 300 G T\n", "", 1,
-       "a.bim:3: SNP 'rs2' is listed more than once on the chromosome, and weighted_ld would give every one the "
-       "first one's position; name the variants uniquely (for example with PLINK 2's --set-all-var-ids, or a new "
-       "name column in the .bim)"},
+      {"one ID twice at one position", "a.bim", "9 rs1 0 100 A G\n9 rs2 0 200 A G\n9 rs2 0 200 A T\n9 rs3 0 300 G T\n",
+       "", 1,
+       "a.ld:2: SNP 'rs2' at position 200: a.bim lists that ID 2 times at that position (a multi-allelic site split "
+       "into records of one ID?), and the LD table cannot tell them apart; run PLINK on the variant list that "
+       "weighted_ld_prepare --renamed-bim writes, whose IDs are unique, and give the LD table of that run"},
       {"a .fam given as --bim", "a.bim", "F1 I1 0 0 1 -9\nF2 I2 0 0 2 -9\n", "", 1,
        "a.ld:2: SNP 'rs1' is not listed in a.bim, which lists no variant on chromosome 'chr9' (its first column holds "
        "'F1', 'F2'); it looks like PLINK's .fam (samples), not the .bim (variants) of the fileset"},

@@ -6,7 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "ld_table.h"
 #include "test_support.h"
+
+// Writes the kept pairs as the LD pair list does.
+struct pair_text : kept_pair_sink {
+  std::string text;
+  void add(const kept_pair& pair) override {
+    text.append(pair.name_a).append(" ").append(pair.name_b).append(" ").append(pair.value).append("\n");
+  }
+};
 
 // The built program as shell words, under the checker when there is one.
 inline std::string prepare_program() { return under_checker(PREPARE_PROGRAM); }

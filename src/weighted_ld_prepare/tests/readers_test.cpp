@@ -15,6 +15,7 @@
 #include "gzip_text.h"
 #include "input_file.h"
 #include "ld_table.h"
+#include "prepare_test_support.h"
 #include "node_table.h"
 #include "test_support.h"
 #include "text_source.h"
@@ -30,24 +31,22 @@ struct ld_result : copy_result {
   ld_pair_counts counts;
 };
 
-// Writes the kept pairs as the LD pair list does.
-struct pair_text : kept_pair_sink {
-  std::string text;
-  void add(const kept_pair& pair) override {
-    text.append(pair.name_a).append(" ").append(pair.name_b).append(" ").append(pair.value).append("\n");
-  }
-};
-
 // The .bim of the LD tests: chromosome 9 holds a, b, c, rs1 to rs3, rs5,
 // rs9, a name too long for weighted_ld and one that starts with a
 // byte-order mark, at positions 100, 200, ...
 bim_table test_bim() {
   bim_table bim;
-  std::int32_t position = 0;
+  variant_record variant;
+  variant.chromosome = "9";
+  variant.allele_1 = "A";
+  variant.allele_2 = "G";
   for (const char* name : {"a", "b", "c", "rs1", "rs2", "rs3", "rs5", "rs9", "rs12345678901234567890",
                            "\xef\xbb\xbfrs7"}) {
-    bim.add(name, position += 100, "A", "G", 1);
+    variant.id = name;
+    variant.position += 100;
+    bim.add(variant);
   }
+  bim.finish("x.bim");
   return bim;
 }
 
@@ -201,16 +200,8 @@ TEST(LdTableTest, RejectsWhatWeightedLdCannotRead) {
        "x.ld:3: expected 7 fields, found 8 (first extra: 'x')"},
       {plink_header + plink_row("9", "a", "9", "b", "0x1p-2"), "x.ld:2: R2 value is not a decimal number: '0x1p-2'"},
       {plink_header + plink_row("9", "a", "9", "b", "1e39"), "x.ld:2: R2 value is beyond the single-precision range"},
-      {plink_header + plink_row("9", "rs12345678901234567890", "9", "b", "0.5"),
-       "x.ld:2: SNP name 'rs12345678901234567890' is longer than 19 bytes, more than weighted_ld's SNP table "
-       "holds; give the variants shorter names (for example with PLINK 2's --set-all-var-ids, or a new name "
-       "column in the .bim)"},
       {plink_header + plink_row("9", "a", "9", "rs404", "0.5"),
        "x.ld:2: SNP 'rs404' is not listed in x.bim on the chromosome\n"},
-      {plink_header + plink_row("9", "\xef\xbb\xbfrs7", "9", "b", "0.5"),
-       "x.ld:2: SNP name '\\xef\\xbb\\xbfrs7' starts with the bytes of a UTF-8 byte-order mark (EF BB BF), which "
-       "weighted_ld would drop from the start of its file; give the variants other names (for example with PLINK "
-       "2's --set-all-var-ids, or a new name column in the .bim)\n"},
       {"#CHROM\tPOS\tID\tREF\tALT\n9\t1\ta\tA\tG\n",
        "x.ld:1: this looks like PLINK 2's .pvar (a variant list) or a VCF, not an LD table; --ld takes the table that "
        "PLINK's --r2 or PLINK 2's --r2-unphased writes, and the .pvar goes to --bim\n"},
@@ -220,16 +211,6 @@ TEST(LdTableTest, RejectsWhatWeightedLdCannotRead) {
     const std::string error = read_ld(c.text).error + "\n";
     EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.text.substr(0, 200);
   }
-  // Names weighted_ld cannot read matter only in kept pairs.
-  EXPECT_EQ(read_ld(plink_header + plink_row("1", "rs12345678901234567890", "1", "b", "0.5")).error, "");
-  EXPECT_EQ(read_ld(plink_header + plink_row("9", "\xef\xbb\xbfrs7", "9", "b", "0.5"),
-                    {"9", "", true, 200, 300, false, 0})
-                .error,
-            "");
-  EXPECT_EQ(read_ld(plink_header + plink_row("9", "rs12345678901234567890", "9", "b", "0.5"),
-                    {"9", "", true, 200, 300, false, 0})
-                .error,
-            "");
 }
 
 // The advice to give another .bim fits only a .bim that lists no SNP of
@@ -385,25 +366,24 @@ TEST(BimTableTest, HoldsTheChromosomesSnpsInBimOrder) {
                                           "1 rs7 0 5 " + long_allele + " T\n"
                                           "9 rs8 0 7 C " + long_allele + "\n");
   EXPECT_EQ(result.error, "");
-  EXPECT_EQ(listed(result.table), "rs3 300 A/G\nrs9 900 C/T\nrs1 100 ACGT/A\n. 50 A/G\nrs2 -5 C/T\nrs8 7 C/" +
-                                      long_allele + "\n");
-  EXPECT_EQ(result.table.find("rs2"), 4);
+  EXPECT_EQ(listed(result.table), "rs3 300 A/G\nrs9 900 C/T\nrs1 100 ACGT/A\n9:50:G:A 50 A/G\n9:60:G:A 60 A/G\n"
+                                  "rs2 -5 C/T\nrs8 7 C/" + long_allele + "\n");
+  EXPECT_EQ(result.table.find("rs2"), 5);
   EXPECT_EQ(result.table.find("rs7"), -1);
-  // A name listed twice is an error only when a kept pair uses it.
-  EXPECT_EQ(result.table.second_listing(result.table.find(".")), 7);
-  EXPECT_EQ(result.table.second_listing(result.table.find("rs1")), 0);
+  EXPECT_EQ(result.table.find("."), -1);
+  EXPECT_EQ(*result.table.listed_as("."), (std::vector<int>{3, 4}));
 }
 
-// A name no LD table can give (a field is at most 4095 bytes) is not held,
-// nor are the fields of another chromosome's lines; an overlong position
-// matters only on the chromosome.
-TEST(BimTableTest, HoldsNoFieldItCannotUse) {
+// A name of any length is held whole; the fields of another chromosome's
+// lines are not held, and an overlong position matters only on the
+// chromosome.
+TEST(BimTableTest, HoldsNamesOfAnyLengthAndNoOtherFieldItCannotUse) {
   const std::string long_text(5000, 'A');
   const bim_result result = read_bim_text("1 rs0 0 " + long_text + " " + long_text + " " + long_text + "\n"
                                           "9 " + long_text + " 0 5 A G\n"
                                           "9 rs1 0 6 A G\n");
   EXPECT_EQ(result.error, "");
-  EXPECT_EQ(listed(result.table), "rs1 6 A/G\n");
+  EXPECT_EQ(listed(result.table), long_text + " 5 A/G\nrs1 6 A/G\n");
   EXPECT_EQ(read_bim_text("#CHROM\t" + long_text + "\tPOS\tID\tREF\tALT\n9\tx\t6\trs1\tA\tG\n").error, "");
 }
 

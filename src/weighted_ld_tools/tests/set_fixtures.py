@@ -83,3 +83,31 @@ def run_command(command, *arguments, environment=None, folder=None):
     done = subprocess.run([os.path.join(build, command), *arguments], capture_output=True, text=True,
                           env=dict(os.environ, **(environment or {})), cwd=folder)
     return done.returncode, done.stdout, done.stderr
+
+
+def block_locus(snp_count=240, reach=30, seed=5):
+    """(snps, genes, pairs) of a made-up locus with LD blocks: snp_count SNPs
+    about 2.6 kb apart, every SNP paired with the next `reach`, r² high
+    inside a block and low across blocks; eight genes, one of them without
+    a name."""
+    import random
+    rng = random.Random(seed)
+    snps, position, block, blocks = [], 1000000, 0, []
+    for i in range(snp_count):
+        position += rng.randint(1500, 3700)
+        snps.append(("rs%d" % (5000 + 7 * i), position))
+        if rng.random() < 0.06:
+            block += 1
+        blocks.append(block)
+    low, high = snps[0][1], snps[-1][1]
+    genes = []
+    for g in range(8):
+        start = rng.randint(low, high - 40000)
+        genes.append(("ENSG%011d" % g, "." if g == 3 else "GENE%s" % "ABCDEFGH"[g], "protein_coding", start,
+                      start + rng.randint(2000, 40000)))
+    pairs = []
+    for i in range(snp_count):
+        for j in range(i + 1, min(snp_count, i + reach + 1)):
+            strength = 0.95 if blocks[i] == blocks[j] else 0.1
+            pairs.append((snps[i][0], snps[j][0], "%.4f" % min(1.0, strength * rng.random() ** 0.5)))
+    return snps, genes, pairs

@@ -13,6 +13,9 @@ import unittest
 from set_fixtures import TOOLS, needs, run_command, temporary_folder, write_set
 
 
+SET_ONLY = r"--min-value, --label-top, --style, --reference and --most-arcs draw a set folder, not --chromosome \(see --help\)"
+
+
 class Commands(temporary_folder):
     @classmethod
     def setUpClass(cls):
@@ -45,11 +48,19 @@ class Commands(temporary_folder):
     @needs("matplotlib", "networkx")
     def test_silent_on_success(self):
         write_set(self.folder)
-        for command, output in (("weighted_ld_plot", "locus.png"), ("weighted_ld_export", "network.graphml"),
-                                ("weighted_ld_export", "network.gexf")):
+        for command, output, *options in (("weighted_ld_plot", "locus.png"), ("weighted_ld_export", "network.graphml"),
+                                          ("weighted_ld_export", "network.gexf"),
+                                          ("weighted_ld_plot", "both.pdf", "--style", "both", "--reference", "s2,s5",
+                                           "--most-arcs", "2", "--label-top", "1")):
             with self.subTest(output):
-                self.assertEqual(run_command(command, self.folder, "-o", self.path(output)), (0, "", ""))
+                self.assertEqual(run_command(command, self.folder, "-o", self.path(output), *options), (0, "", ""))
                 self.assertGreater(os.path.getsize(self.path(output)), 1000)
+
+    @needs("matplotlib")
+    def test_an_unknown_reference_is_named_and_nothing_is_written(self):
+        write_set(self.path("set"))
+        self.fails("weighted_ld_plot", ["set", "--style", "both", "--reference", "s2", "--reference", "s1,rs9,rs10",
+                                        "-o", "out.svg"], r"set: has no SNP 'rs9', named by --reference")
 
     @needs("matplotlib")
     def test_errors(self):
@@ -65,8 +76,19 @@ class Commands(temporary_folder):
              r"give either a set folder DIR or --chromosome NODES \(see --help\)"),
             ("weighted_ld_plot", [self.folder, "--chromosome", "n.tsv", "-o", "out.png"],
              r"give either a set folder DIR or --chromosome NODES \(see --help\)"),
-            ("weighted_ld_plot", ["--chromosome", "n.tsv", "--label-top", "3", "-o", "out.png"],
-             r"--min-value and --label-top draw a set folder, not --chromosome \(see --help\)"),
+            ("weighted_ld_plot", ["--chromosome", "n.tsv", "--label-top", "3", "-o", "out.png"], SET_ONLY),
+            ("weighted_ld_plot", ["--chromosome", "n.tsv", "--style", "heatmap", "-o", "out.png"], SET_ONLY),
+            ("weighted_ld_plot", ["--chromosome", "n.tsv", "--reference", "s1", "-o", "out.png"], SET_ONLY),
+            ("weighted_ld_plot", [self.folder, "--style", "tree", "-o", "out.png"],
+             r"argument --style: invalid choice: 'tree' \(choose from 'arcs', 'heatmap', 'both'\) \(see --help\)"),
+            ("weighted_ld_plot", [self.folder, "--style", "heatmap", "--label-top", "3", "-o", "out.png"],
+             r"--label-top and --most-arcs draw on the arcs: give --style arcs or both \(see --help\)"),
+            ("weighted_ld_plot", [self.folder, "--most-arcs", "-1", "-o", "out.png"],
+             r"--label-top and --most-arcs take a count of 0 or more \(see --help\)"),
+            ("weighted_ld_plot", [self.folder, "--reference", "s1,,s2", "-o", "out.png"],
+             r"--reference takes SNP names separated by commas, with no empty name \(see --help\)"),
+            ("weighted_ld_plot", [self.folder, "--reference", ",".join("s%d" % i for i in range(11)), "-o", "out.png"],
+             r"--reference takes at most 10 SNPs, not 11 \(see --help\)"),
             ("weighted_ld_plot", [self.folder, "--min-value", "x", "-o", "out.png"],
              r"argument --min-value: not a finite number: 'x' \(see --help\)"),
             ("weighted_ld_plot", [self.folder, "--min-value", "nan", "-o", "out.png"],
@@ -81,9 +103,16 @@ class Commands(temporary_folder):
             ("weighted_ld_plot", ["--chromosome", self.path("missing.tsv"), "-o", "out.png"],
              r"%s/missing.tsv: cannot open: No such file or directory" % folder),
             ("weighted_ld_plot", [self.folder, "-o", "out.jpg"],
-             r"the picture's name must end in \.png, \.svg or \.pdf: out\.jpg \(see --help\)"),
+             r"the picture's name must end in \.png, \.svg or \.pdf \(or \.html, for a page\): out\.jpg "
+             r"\(see --help\)"),
+            ("weighted_ld_plot", [self.folder, "-o", "out.html", "--label-top", "3"],
+             r"--label-top: for pictures \(\.png, \.svg, \.pdf\), not a page \(\.html\) \(see --help\)"),
+            ("weighted_ld_plot", [self.folder, "-o", "out.html", "--dpi", "300", "--label-top", "3"],
+             r"--dpi, --label-top: for pictures \(\.png, \.svg, \.pdf\), not a page \(\.html\) \(see --help\)"),
+            ("weighted_ld_plot", ["--chromosome", "n.tsv", "-o", "out.html"],
+             r"a page \(\.html\) shows a set folder, not --chromosome \(see --help\)"),
             ("weighted_ld_export", [self.folder, "-o", "out.xml"],
-             r"the graph file's name must end in \.graphml or \.gexf: out\.xml \(see --help\)"),
+             r"the output's name must end in \.graphml, \.gexf or \.bedpe\.gz: out\.xml \(see --help\)"),
         ]:
             with self.subTest(arguments=arguments):
                 self.fails(command, arguments, message)
@@ -148,6 +177,14 @@ class Commands(temporary_folder):
                "        os.kill(os.getpid(), signal.SIGINT)\n        sum(range(1000))\n")
         self.assertEqual(self.run_job(job), (-signal.SIGINT, "", "command: interrupted by SIGINT; no file written\n"))
         self.assertEqual(os.listdir(self.folder), [])
+        # One once the file is in place, as a signal held back during the
+        # rename comes: the file is whole and stays, and the line says so.
+        job = ("def job():\n    with replaced_on_success('out.txt') as stream:\n        stream.write(b'whole')\n"
+               "    os.kill(os.getpid(), signal.SIGTERM)\n    sum(range(1000))\n")
+        self.assertEqual(self.run_job(job),
+                         (-signal.SIGTERM, "", "command: interrupted by SIGTERM; out.txt complete and kept\n"))
+        with open(self.path("out.txt"), "rb") as kept:
+            self.assertEqual(kept.read(), b"whole")
 
     def test_a_failure_leaves_the_earlier_file(self):
         write_set(self.folder, output="s1 s9 0.100000\n")

@@ -1,14 +1,29 @@
 """The locus picture and the chromosome overview, read back from their SVG:
-one arc per pair drawn, the names as text, genes in rows that do not overlap."""
+one arc per pair drawn, the names as text, genes in rows that do not overlap;
+the heatmap's cells as one image, read back pixel by pixel; the reference
+SNPs' values."""
 
+import base64
+import io
 import random
 import xml.etree.ElementTree as ElementTree
 
-from set_fixtures import PAIRS, needs, temporary_folder, write_set
+from set_fixtures import PAIRS, SNPS, needs, temporary_folder, write_set
 from weighted_ld_tools.errors import tool_error
 from weighted_ld_tools.set_folder import gene, read_network
 
 SVG = "{http://www.w3.org/2000/svg}"
+
+
+def svg_images(path):
+    """The SVG's images: (id, the picture as an array of RGBA bytes)."""
+    from matplotlib.image import imread
+    root = ElementTree.parse(path).getroot()
+    images = []
+    for image in root.iter(SVG + "image"):
+        data = image.get("{http://www.w3.org/1999/xlink}href").split("base64,", 1)[1]
+        images.append((image.get("id"), (imread(io.BytesIO(base64.b64decode(data))) * 255).round().astype(int)))
+    return images
 
 
 def svg_arcs_and_texts(path):
@@ -20,13 +35,17 @@ def svg_arcs_and_texts(path):
             [t.text for t in root.iter(SVG + "text")])
 
 
-@needs("matplotlib")
-class LocusPicture(temporary_folder):
+class drawn_set(temporary_folder):
     def draw(self, name, **options):
+        """The fixture's set drawn into name, with draw_locus's options."""
         from weighted_ld_tools.locus_picture import draw_locus
         write_set(self.folder)
         draw_locus(read_network(self.folder), self.path(name), **options)
         return self.path(name)
+
+
+@needs("matplotlib")
+class LocusPicture(drawn_set):
 
     def test_svg_has_an_arc_per_pair_and_names_as_text(self):
         arcs, texts = svg_arcs_and_texts(self.draw("locus.svg", chromosome_name="9"))
@@ -95,8 +114,35 @@ class LocusPicture(temporary_folder):
 
     def test_png_and_pdf(self):
         for name, magic in (("locus.png", b"\x89PNG\r\n\x1a\n"), ("locus.pdf", b"%PDF-")):
-            with self.subTest(name), open(self.draw(name), "rb") as picture:
+            with self.subTest(name), open(self.draw(name, style="both"), "rb") as picture:
                 self.assertEqual(picture.read(len(magic)), magic)
+
+    def test_the_strongest_arcs_and_a_note_of_the_rest(self):
+        arcs, texts = svg_arcs_and_texts(self.draw("locus.svg", most_arcs=2))
+        self.assertEqual(arcs, 2)
+        self.assertIn("arcs: the 2 strongest of 5 pairs (LD value 0.871621 or more); 3 weaker pairs not drawn "
+                      "(--most-arcs)", texts)
+        arcs, texts = svg_arcs_and_texts(self.draw("all.svg", most_arcs=5))
+        self.assertEqual(arcs, 5)
+        self.assertFalse(any(t.startswith("arcs: ") for t in texts))
+
+    def test_strongest_cuts_at_a_value(self):
+        import numpy as np
+        from weighted_ld_tools.locus_picture import strongest
+        # (values, most) -> values kept and the lowest kept value.
+        for values, most, kept, lowest in [([0.1, 0.2, 0.3, 0.4], 2, [0.3, 0.4], 0.3),
+                                           ([0.1, 0.2, 0.3, 0.4], 0, [0.1, 0.2, 0.3, 0.4], None),
+                                           ([0.1, 0.2, 0.3], 3, [0.1, 0.2, 0.3], None),
+                                           # Ties at the cut that would pass the limit are left out together...
+                                           ([0.1, 0.3, 0.3, 0.4], 2, [0.4], 0.4),
+                                           # ... unless every pair ties.
+                                           ([0.5, 0.5, 0.5], 2, [0.5, 0.5, 0.5], 0.5)]:
+            with self.subTest(values=values, most=most):
+                ld = np.array(values)
+                (a, _, drawn), low = strongest((np.arange(len(ld)), np.arange(len(ld)), ld), most)
+                self.assertEqual(drawn.tolist(), kept)
+                self.assertEqual(low, lowest)
+                self.assertEqual(a.tolist(), list(range(len(ld) - len(kept), len(ld))))
 
     def test_dpi_sets_the_png_size(self):
         for dpi, width in ((50, 600), (100, 1200)):
@@ -105,10 +151,118 @@ class LocusPicture(temporary_folder):
 
     def test_the_same_set_gives_the_same_bytes(self):
         for name in ("a.svg", "b.svg", "a.pdf", "b.pdf"):
-            self.draw(name)
+            self.draw(name, style="both", reference_names=["s3"])
         for first, second in (("a.svg", "b.svg"), ("a.pdf", "b.pdf")):
             with open(self.path(first), "rb") as a, open(self.path(second), "rb") as b:
                 self.assertEqual(a.read(), b.read(), first)
+
+
+@needs("matplotlib")
+class Heatmap(drawn_set):
+
+    def test_cells_are_one_image_and_missing_pairs_are_empty(self):
+        import numpy as np
+        from matplotlib.colors import Normalize
+        from weighted_ld_tools.ld_heatmap import heatmap_colours, rank_limits
+        from weighted_ld_tools.locus_picture import LEFT, RIGHT, WIDTH, x_range
+        for style in ("heatmap", "both"):
+            with self.subTest(style):
+                path = self.draw("locus.svg", style=style, chromosome_name="9", dpi=100)
+                images = svg_images(path)
+                # The cells, and the colour bar's gradient, which matplotlib rasterises.
+                self.assertEqual(sorted(name for name, _ in images if name == "ld-cells"), ["ld-cells"])
+                self.assertEqual(len(images), 2 if style == "heatmap" else 3)
+                cells = dict(images)["ld-cells"]
+                texts = [t.text for t in ElementTree.parse(path).getroot().iter(SVG + "text")]
+                self.assertIn("LD value (cell colour)", texts)
+                self.assertIn("GENEA", texts)
+                opaque = cells[:, :, 3] > 0
+                colours = {tuple(c) for c in cells[opaque][:, :3]}
+                wanted = {tuple(heatmap_colours()(Normalize(0, 1)(float(v)), bytes=True)[:3])
+                          for v in ("0.024", "0.9", "0.5", "0.25", "0.871622")}
+                self.assertEqual(colours, wanted)
+                # Five cells of 15 pairs: each a square turned on its corner,
+                # as wide as the axis gives a rank.
+                positions = [p for _, p in SNPS]
+                low, high = x_range(positions)
+                left, right = rank_limits(np.array(positions) / 1e6, low, high)
+                cell = (WIDTH - LEFT - RIGHT) * 100 / (right - left)
+                self.assertAlmostEqual(opaque.sum() / (5 * cell * cell / 2), 1, delta=0.03)
+
+    def test_sets_without_pairs_or_with_one_position(self):
+        # No pair: an empty triangle; one SNP, or two at one position.
+        for snps, pairs, cells_drawn in (([("s1", 1000), ("s2", 2000)], [], False),
+                                         ([("s1", 1000)], [("s1", "s1", "0.5")], False),
+                                         ([("s1", 1000), ("s2", 1000)], [("s1", "s2", "0.5")], True)):
+            with self.subTest(snps=snps, pairs=pairs):
+                from weighted_ld_tools.locus_picture import draw_locus
+                write_set(self.folder, snps=snps, pairs=pairs)
+                draw_locus(read_network(self.folder), self.path("locus.svg"), style="both", reference_names=["s1"])
+                cells = dict(svg_images(self.path("locus.svg")))["ld-cells"]
+                self.assertEqual((cells[:, :, 3] > 0).any(), cells_drawn)
+
+    def test_raster_cells_and_runs_of_ranks(self):
+        import numpy as np
+        from weighted_ld_tools.ld_heatmap import triangle_raster
+        i, j, ld = np.array([0, 0, 1, 2]), np.array([1, 3, 2, 3]), np.array([0.2, 0.4, 0.6, 0.8])
+        # Four ranks over 8 pixels across: a pixel is half a rank.
+        raster = triangle_raster(i, j, ld, 4, (-0.5, 3.5), 2.0, (4, 8))
+        # Row 1 is 0.75 ranks down: the neighbours' cells, and between them
+        # the cells of the pairs two apart, (0, 2) and (1, 3), which are
+        # missing: empty, not 0.
+        self.assertEqual(np.nan_to_num(raster[1], nan=-1).tolist(), [-1, 0.2, -1, 0.6, -1, 0.8, -1, -1])
+        # Row 3, 1.75 down, is inside the pair three apart only under its middle.
+        self.assertEqual(np.nan_to_num(raster[3], nan=-1).tolist(), [-1, -1, -1, 0.4, -1, -1, -1, -1])
+        # Two ranks a pixel: runs of two ranks, each block the highest of its
+        # pairs (0.4 and 0.6 in the block of ranks 0-1 with 2-3).
+        coarse = triangle_raster(i, j, ld, 4, (-0.5, 3.5), 2.0, (1, 2))
+        self.assertEqual(np.nan_to_num(coarse, nan=-1).tolist(), [[0.6, -1]])
+
+
+@needs("matplotlib")
+class References(drawn_set):
+    def test_each_snp_takes_its_highest_reference(self):
+        import numpy as np
+        from weighted_ld_tools.reference_snps import best_reference, bin_colours, BIN_COLOURS, NO_VALUE_COLOUR
+        # SNPs 0..5; references 2 and 4.
+        a, b = np.array([0, 2, 4, 1, 3, 2]), np.array([2, 1, 0, 4, 2, 4])
+        ld = np.array([0.3, 0.85, 0.5, 0.1, 0.65, 0.9])
+        best, value = best_reference(6, [2, 4], a, b, ld)
+        self.assertEqual(best.tolist(), [1, 0, 0, 0, 1, -1])
+        self.assertEqual(np.nan_to_num(value, nan=-1).tolist(), [0.5, 0.85, -1, 0.65, -1, -1])
+        colours = bin_colours(np.array([0.8, 0.79, 0.6, 0.4, 0.2, 0.19, -0.5, np.nan]))
+        self.assertEqual(colours.tolist(), [BIN_COLOURS[0], BIN_COLOURS[1], BIN_COLOURS[1], BIN_COLOURS[2],
+                                            BIN_COLOURS[3], BIN_COLOURS[4], BIN_COLOURS[4], NO_VALUE_COLOUR])
+
+    def test_the_track_in_each_style(self):
+        from weighted_ld_tools.reference_snps import BIN_COLOURS
+        # s3's partners: s2 (0.9) and s4 (0.5); s6's: s5 (0.871621); s1 has
+        # no pair with either, and with s3 alone neither have s5 and s6.
+        for style, names, title, points, no_value in (
+                ("arcs", ["s3"], "LD value with", {(BIN_COLOURS[0], 0), (BIN_COLOURS[2], 0)}, "3 SNPs"),
+                ("heatmap", ["s3", "s6"], "highest LD value",
+                 {(BIN_COLOURS[0], 0), (BIN_COLOURS[2], 0), (BIN_COLOURS[0], 1)}, "1 SNP"),
+                ("both", ["s3", "s6"], "highest LD value",
+                 {(BIN_COLOURS[0], 0), (BIN_COLOURS[2], 0), (BIN_COLOURS[0], 1)}, "1 SNP")):
+            with self.subTest(style, names=names):
+                root = ElementTree.parse(self.draw("locus.svg", style=style, reference_names=names)).getroot()
+                texts = [t.text for t in root.iter(SVG + "text")]
+                for name in names:
+                    self.assertIn("  " + name, texts)
+                self.assertIn(title, texts)
+                self.assertIn("0.8 or more", texts)
+                self.assertIn("no LD value with a reference (%s)" % no_value, texts)
+                # Each point's colour, and its row: the track's rows are
+                # a fixed height apart, the first one highest.
+                track = next(g for g in root.iter(SVG + "g") if g.get("id") == "reference-values")
+                drawn = [(u.get("style").split("fill: ")[1][:7], float(u.get("y"))) for u in track.iter(SVG + "use")]
+                top = min(y for _, y in drawn)
+                row_height = 0.45 * 72
+                self.assertEqual({(colour, int((y - top) // row_height)) for colour, y in drawn}, points)
+
+    def test_an_unknown_reference(self):
+        with self.assertRaisesRegex(tool_error, r"\Aset: has no SNP 'rs9', named by --reference\Z"):
+            self.draw("locus.png", reference_names=["s1", "rs9"], folder="set")
 
 
 @needs("matplotlib")

@@ -9,9 +9,10 @@ import signal
 import sys
 
 from .errors import one_line, tool_error
-from .output_file import CAUGHT_SIGNALS, remove_partial_files
+from .output_file import CAUGHT_SIGNALS, PLACED_FILES, remove_partial_files
 
-DEBIAN_PACKAGES = {"matplotlib": "python3-matplotlib", "networkx": "python3-networkx", "numpy": "python3-numpy"}
+DEBIAN_PACKAGES = {"matplotlib": "python3-matplotlib", "networkx": "python3-networkx", "numpy": "python3-numpy",
+                   "pysam": "python3-pysam"}
 
 
 class one_line_parser(argparse.ArgumentParser):
@@ -56,7 +57,12 @@ def run(program, job):
 
     def on_signal(number, _):
         remove_partial_files()
-        os.write(2, ("%s: interrupted by %s; no file written\n" % (program, signal.Signals(number).name)).encode())
+        # A signal held back while the output was renamed into place comes
+        # after it: the output is whole, and stays.
+        kept = " and ".join(PLACED_FILES)
+        outcome = "%s complete and kept" % kept if kept else "no file written"
+        line = "%s: interrupted by %s; %s" % (program, signal.Signals(number).name, outcome)
+        os.write(2, (one_line(line) + "\n").encode())
         signal.signal(number, signal.SIG_DFL)
         os.kill(os.getpid(), number)
 
@@ -94,7 +100,10 @@ PLOT_HELP = """\
 Draws a set folder's network as a picture of the locus: one arc per LD pair
 over the SNPs' positions, coloured by the LD value (recovered from
 weighted_ld's output) and wider the higher it is, the SNPs marked by whether
-they lie in a gene, and the genes below, named and stacked in rows. With
+they lie in a gene, and the genes below, named and stacked in rows. Or, with
+--style heatmap, the genes over the LD heatmap: one cell per pair in a
+triangle, the SNPs in their order, joined to their positions by map lines;
+--style both draws the arcs, the genes and the heatmap. With
 --chromosome, draws the overview of a chromosome from its node table
 (weighted_ld_prepare --node-table): each SNP's number of LD partners along
 the chromosome, SNPs in genes marked, and the genes per Mb.
@@ -105,17 +114,37 @@ is a folder of weighted_ld_prepare --split parts (part-0001/, ...), drawn as
 one network. The format follows FILE's ending: .png, .svg (text kept as
 text) or .pdf.
 
+FILE.html writes an interactive page instead: one file that holds its data
+and its script and loads nothing from a network, so that it opens offline
+in any web browser. It draws the arcs over the SNP axis, the genes, and
+the LD heatmap below (one cell per pair, the SNPs in position order, joined
+to their places on the genome by map lines); the wheel zooms, a drag pans;
+pointing at a SNP shows its name, position, genes, degree and weight, and
+clicking it highlights its partners and lists their values; a slider hides
+the pairs below an LD value. A page holds at most 100,000 pairs, the
+strongest, and says so when it leaves pairs out. Of the options, a page
+takes --chromosome-name and --min-value.
+
 options:
-  -o, --output FILE       the picture to write
+  -o, --output FILE       the picture to write, or the page (FILE.html)
   --chromosome-name NAME  the chromosome named in the title and the axis (9
                           or chr9); the set's files do not name it
   --min-value X           draw only the pairs whose LD value is X or more
   --label-top N           name the N SNPs with the most LD partners among
-                          the pairs drawn (after --min-value), each with
-                          that count in brackets
+                          the arcs drawn (after --min-value and
+                          --most-arcs), each with that count in brackets
+  --style STYLE           arcs (the default), heatmap or both
+  --reference SNP[,SNP...]
+                          colour each SNP by its LD value with the
+                          reference it has the highest value with, in a
+                          track of one row per reference (at most 10)
+  --most-arcs N           draw at most N arcs, the strongest (default
+                          5000; 0 draws every pair); the picture says
+                          how many pairs have no arc
   --dpi N                 the resolution in dots per inch (default 150):
-                          of a PNG, and of the overview's points in an SVG
-                          or PDF; the picture is 12 inches wide
+                          of a PNG, and of the heatmap's cells and the
+                          overview's points in an SVG or PDF; the picture
+                          is 12 inches wide
   --chromosome NODES      draw the overview of a chromosome from its node
                           table (tab-separated, with the columns snp,
                           position, genes and degree) instead of a set
@@ -129,15 +158,35 @@ options:
 On failure it prints one line on stderr and exits with status 1, leaving no
 FILE behind (an existing FILE stays as it was)."""
 
-PLOT_USAGE = """weighted_ld_plot DIR -o FILE [--chromosome-name NAME] [--min-value X] [--label-top N] [--dpi N]
+PLOT_USAGE = """weighted_ld_plot DIR -o FILE [--style arcs|heatmap|both] [--reference SNP[,SNP...]]
+                        [--chromosome-name NAME] [--min-value X] [--label-top N] [--most-arcs N] [--dpi N]
        weighted_ld_plot --chromosome NODES -o FILE [--chromosome-name NAME] [--ld-cutoff X] [--dpi N]
+       weighted_ld_plot DIR -o FILE.html [--chromosome-name NAME] [--min-value X]
        weighted_ld_plot --help | --version"""
 
 
 def picture_path(parser, path):
-    if os.path.splitext(path)[1].lower() not in (".png", ".svg", ".pdf"):
-        parser.error("the picture's name must end in .png, .svg or .pdf: %s" % path)
+    if os.path.splitext(path)[1].lower() not in (".png", ".svg", ".pdf", ".html"):
+        parser.error("the picture's name must end in .png, .svg or .pdf (or .html, for a page): %s" % path)
     return path
+
+
+def page_job(parser, options, path):
+    """The interactive page of a set folder: no library needed."""
+    from .html_page import write_page
+    from .set_folder import read_network
+    if options.chromosome:
+        parser.error("a page (.html) shows a set folder, not --chromosome")
+    # Every option but these draws a picture: one given is refused.
+    drawing = [name for name, value in sorted(vars(options).items()) if value != parser.get_default(name)
+               and name not in ("folder", "output", "chromosome_name", "min_value")]
+    if drawing:
+        parser.error("%s: for pictures (.png, .svg, .pdf), not a page (.html)" %
+                     ", ".join("--" + name.replace("_", "-") for name in drawing))
+    network = read_network(options.folder)
+    if not network.names:
+        raise tool_error(options.folder, "holds no SNP: nothing to draw")
+    write_page(network, path, options.chromosome_name, options.min_value)
 
 
 def plot_main(version, arguments=None):
@@ -147,21 +196,32 @@ def plot_main(version, arguments=None):
     parser.add_argument("--min-value", metavar="X", type=finite_number, help=argparse.SUPPRESS)
     parser.add_argument("--label-top", metavar="N", type=int, default=0, help=argparse.SUPPRESS)
     parser.add_argument("--dpi", metavar="N", type=int, default=150, help=argparse.SUPPRESS)
+    parser.add_argument("--style", choices=("arcs", "heatmap", "both"), help=argparse.SUPPRESS)
+    parser.add_argument("--reference", metavar="SNP[,SNP...]", action="append", default=[], help=argparse.SUPPRESS)
+    parser.add_argument("--most-arcs", metavar="N", type=int, help=argparse.SUPPRESS)
     common_options(parser, version)
 
     def job():
         options = parser.parse_args(arguments)
         if (options.folder is None) == (options.chromosome is None):
             parser.error("give either a set folder DIR or --chromosome NODES")
-        if options.chromosome and (options.min_value is not None or options.label_top):
-            parser.error("--min-value and --label-top draw a set folder, not --chromosome")
+        set_only = (options.min_value is not None, options.label_top, options.style, options.reference,
+                    options.most_arcs is not None)
+        if options.chromosome and any(set_only):
+            parser.error("--min-value, --label-top, --style, --reference and --most-arcs draw a set folder, "
+                         "not --chromosome")
         if options.folder and options.ld_cutoff is not None:
             parser.error("--ld-cutoff names the cut-off of a node table's degree: it goes with --chromosome")
-        if options.label_top < 0:
-            parser.error("--label-top takes a count of 0 or more")
+        if options.label_top < 0 or (options.most_arcs or 0) < 0:
+            parser.error("--label-top and --most-arcs take a count of 0 or more")
+        if options.style == "heatmap" and (options.label_top or options.most_arcs is not None):
+            parser.error("--label-top and --most-arcs draw on the arcs: give --style arcs or both")
         if not 10 <= options.dpi <= 1200:
             parser.error("--dpi takes a resolution of 10 to 1200")
         path = picture_path(parser, options.output)
+        if path.lower().endswith(".html"):
+            page_job(parser, options, path)
+            return
         require("matplotlib")
         if options.chromosome:
             from .chromosome_picture import draw_chromosome
@@ -169,12 +229,16 @@ def plot_main(version, arguments=None):
             draw_chromosome(read_node_table(options.chromosome), path, options.chromosome_name, options.dpi,
                             options.ld_cutoff)
             return
-        from .locus_picture import draw_locus
+        from .locus_picture import MOST_ARCS, draw_locus
+        from .reference_snps import reference_names
         from .set_folder import read_network
+        references = reference_names(options.reference)
         network = read_network(options.folder)
         if not network.names:
             raise tool_error(options.folder, "holds no SNP: nothing to draw")
-        draw_locus(network, path, options.chromosome_name, options.min_value, options.label_top, options.dpi)
+        draw_locus(network, path, options.chromosome_name, options.min_value, options.label_top, options.dpi,
+                   options.style or "arcs", references, MOST_ARCS if options.most_arcs is None else options.most_arcs,
+                   options.folder)
 
     return run(parser.prog, job)
 
@@ -194,15 +258,28 @@ positions of the first and last SNP, START-END), version (string: this
 program's) and, where given, chromosome and ld_cutoff (double); a GEXF
 file, which has no graph attributes, says them in its description.
 
+Or writes a genome-browser track (FILE.bedpe.gz, with --chromosome-name):
+one BEDPE row per pair, the left SNP first, in BED coordinates, with the
+columns chrom1 start1 end1 chrom2 start2 end2 name score strand1 strand2
+snp1 snp2 ld value_1_2 value_2_1 (score: the LD value in thousandths,
+0 to 1000; the values: weighted_ld's lines from snp1 to snp2 and back),
+sorted, compressed with bgzip and indexed with tabix as FILE.bedpe.gz.tbi
+(through python3-pysam). `tabix FILE.bedpe.gz C:START-END` prints the
+pairs whose span crosses START-END; IGV and JBrowse 2 draw them as arcs.
+
 DIR holds weighted_ld's three inputs and its output (chr9_raw_processed.txt,
 chr9_gene_processed.txt, chr9_LD_unweighted.txt, chr9_LD_processed.txt), or
 is a folder of weighted_ld_prepare --split parts (part-0001/, ...), written
 as one network.
 
 options:
-  -o, --output FILE       the graph file to write, FILE.graphml or FILE.gexf
+  -o, --output FILE       the file to write: FILE.graphml, FILE.gexf or
+                          FILE.bedpe.gz (and then FILE.bedpe.gz.tbi)
   --chromosome-name NAME  the chromosome, written as given; the set's
-                          files do not name it
+                          files do not name it. Needed for FILE.bedpe.gz,
+                          on whose rows it must be named as the genome
+                          browser names it (chr9 for UCSC's names, 9 for
+                          Ensembl's)
   --ld-cutoff X           the least LD value of the pairs (PLINK's
                           --ld-window-r2, or weighted_ld_prepare
                           --min-value), written as the graph's ld_cutoff
@@ -210,9 +287,10 @@ options:
   --version               print the version and exit
 
 On failure it prints one line on stderr and exits with status 1, leaving no
-FILE behind (an existing FILE stays as it was)."""
+FILE behind (an existing FILE, and its index, stay as they were)."""
 
 EXPORT_USAGE = """weighted_ld_export DIR -o FILE.graphml|FILE.gexf [--chromosome-name NAME] [--ld-cutoff X]
+       weighted_ld_export DIR -o FILE.bedpe.gz --chromosome-name NAME
        weighted_ld_export --help | --version"""
 
 
@@ -222,13 +300,23 @@ def export_main(version, arguments=None):
     common_options(parser, version)
 
     def job():
+        from .bedpe_file import bedpe_path, check_chromosome, write_bedpe
         from .graph_files import WRITERS, graph_attributes
         from .output_file import replaced_on_success
         from .set_folder import read_network
         options = parser.parse_args(arguments)
+        if bedpe_path(options.output):
+            if options.chromosome_name is None:
+                parser.error("a .bedpe.gz track names the chromosome on each row: give --chromosome-name")
+            if options.ld_cutoff is not None:
+                parser.error("--ld-cutoff is written into a graph file; a .bedpe.gz track does not hold it")
+            check_chromosome(options.chromosome_name)
+            require("pysam")
+            write_bedpe(options.folder, options.output, options.chromosome_name)
+            return
         ending = os.path.splitext(options.output)[1].lower()
         if ending not in WRITERS:
-            parser.error("the graph file's name must end in .graphml or .gexf: %s" % options.output)
+            parser.error("the output's name must end in .graphml, .gexf or .bedpe.gz: %s" % options.output)
         if ending == ".gexf":
             require("networkx")
         network = read_network(options.folder)

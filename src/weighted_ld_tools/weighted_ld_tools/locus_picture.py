@@ -1,5 +1,7 @@
 """The picture of a locus: the LD pairs as arcs over the SNPs' positions,
-above the genes stacked in rows.
+above the genes stacked in rows; or the genes over the LD heatmap
+(ld_heatmap), or both: the arcs, the genes, then the heatmap. With reference
+SNPs, a track of their LD values (reference_snps) lies under the SNP axis.
 
 Each pair is one quadratic Bezier curve whose top is half the pair's
 distance high, so a longer pair makes a higher arc. All arcs are one
@@ -8,7 +10,11 @@ one artist, not a hundred thousand. The LD value sets an arc's colour and
 width in LEVELS steps, and the colours are opaque, weak ones paled towards
 white. So the arcs of one step can be one path in an SVG or a PDF, which
 keeps them fast to write, while a PNG draws each arc as a path of its own,
-which is faster there; both give the same picture."""
+which is faster there; both give the same picture.
+
+Above MOST_ARCS pairs, only the strongest are drawn as arcs, and the panel
+says how many were left out: a region of hundreds of thousands of pairs
+would otherwise be one blot, and slow to draw."""
 
 import numpy as np
 from matplotlib.cm import ScalarMappable
@@ -18,6 +24,7 @@ from matplotlib.figure import Figure
 from matplotlib.patches import Rectangle
 from matplotlib.path import Path
 
+from . import ld_heatmap, reference_snps
 from .picture_files import (DPI, INTERGENIC_COLOUR, IN_GENE_COLOUR, chromosome_title, count, drawn_name, mb_axis,
                             picture_format, save, snp_markers, text_width)
 
@@ -27,6 +34,8 @@ ARCS_HEIGHT, ROW_HEIGHT, MOST_ROWS = 4.2, 0.3, 12
 GENE_FONT, LABEL_FONT = 7.5, 7.0
 ARC_CODES = [Path.MOVETO, Path.CURVE3, Path.CURVE3]
 LEVELS = 64  # steps of the LD value for the arcs' colours and widths
+MOST_ARCS = 5000  # the arcs drawn at most, by default: the strongest
+GAP, AXIS_GAP = 0.1, 0.5  # inches between panels, and under the genes' position axis
 
 
 def pairs_of(network, min_value):
@@ -40,6 +49,27 @@ def pairs_of(network, min_value):
         a, b, ld = a[keep], b[keep], ld[keep]
     order = np.argsort(ld, kind="stable")
     return a[order], b[order], ld[order]
+
+
+def strongest(pairs, most):
+    """The strongest `most` of the pairs (sorted weakest first), cut at a
+    value: those at or above the most-th highest value, or, where ties there
+    would pass `most`, those above it (all of them where every pair ties).
+    Returns the pairs and the lowest value kept, or None where all are kept."""
+    a, b, ld = pairs
+    if not most or len(ld) <= most:
+        return pairs, None
+    start = np.searchsorted(ld, ld[len(ld) - most], side="left")
+    if len(ld) - start > most and ld[-1] > ld[start]:
+        start = np.searchsorted(ld, ld[start], side="right")
+    return (a[start:], b[start:], ld[start:]), float(ld[start])
+
+
+def left_out_note(axes, drawn, of, lowest):
+    """Says in the arcs' panel which pairs have no arc."""
+    axes.text(0.005, 0.99, "arcs: the %s strongest of %s pairs (LD value %g or more); %s weaker pairs not drawn "
+              "(--most-arcs)" % ("{:,}".format(drawn), "{:,}".format(of), lowest, "{:,}".format(of - drawn)),
+              transform=axes.transAxes, ha="left", va="top", fontsize=GENE_FONT, color="0.3", gid="arcs-left-out")
 
 
 def arc_vertices(x, a, b):
@@ -196,58 +226,131 @@ def title_of(network, chromosome, drawn, min_value):
                                      count(in_genes, "SNPs in genes"))
 
 
-def locus_figure(gene_rows_count):
-    """The figure, its height grown with the gene rows, and its three axes:
-    the arcs, the genes below them, and the colour bar to the right."""
-    genes_height = 0.25 + gene_rows_count * ROW_HEIGHT
-    top_margin, bottom_margin, gap = 0.75, 0.55, 0.1
-    height = top_margin + ARCS_HEIGHT + gap + genes_height + bottom_margin
+def locus_figure(panels):
+    """The figure, its height the sum of its panels', and the axes of each
+    panel, named, from top to bottom; every panel but the heatmap's shares
+    the genes' x axis, and beside the arcs and the heatmap is the axes of a
+    colour bar ("arcs colours", "triangle colours")."""
+    top_margin, bottom_margin = 0.75, 0.55
+    gaps = [{"genes": AXIS_GAP, "map": 0}.get(name, GAP) for name, _ in panels[:-1]]
+    height = top_margin + sum(h for _, h in panels) + sum(gaps) + bottom_margin
     figure = Figure(figsize=(WIDTH, height))
     in_figure = lambda left, bottom, width, h: [left / WIDTH, bottom / height, width / WIDTH, h / height]
-    arcs_bottom = bottom_margin + genes_height + gap
-    arcs_axes = figure.add_axes(in_figure(LEFT, arcs_bottom, WIDTH - LEFT - RIGHT, ARCS_HEIGHT))
-    genes_axes = figure.add_axes(in_figure(LEFT, bottom_margin, WIDTH - LEFT - RIGHT, genes_height), sharex=arcs_axes)
-    colour_axes = figure.add_axes(in_figure(WIDTH - RIGHT + 0.25, arcs_bottom + 0.3, 0.15, ARCS_HEIGHT - 0.6))
-    return figure, arcs_axes, genes_axes, colour_axes
+    axes, top = {}, height - top_margin
+    for (name, h), gap in zip(panels, gaps + [0]):
+        shared = axes.get("genes") or axes.get("arcs") if name not in ("map", "triangle") else None
+        axes[name] = figure.add_axes(in_figure(LEFT, top - h, WIDTH - LEFT - RIGHT, h), sharex=shared)
+        if name in ("arcs", "triangle"):
+            # The heatmap's bar hangs from the panel's top, below the legend
+            # of the reference track above.
+            bar = h - 0.6 if name == "arcs" else min(h - 0.45, 3.0)
+            bottom = top - h + 0.3 if name == "arcs" else top - 0.35 - bar
+            axes[name + " colours"] = figure.add_axes(in_figure(WIDTH - RIGHT + 0.25, bottom, 0.15, bar))
+        top -= h + gap
+    return figure, axes
 
 
-def draw_arcs(figure, axes, colour_axes, network, x, pairs, path_per_step):
-    """The arcs, the SNPs as points on the axis, their legend and the colour
-    bar; returns the height of the highest arc."""
-    a, b, ld = pairs
-    norm = value_scale(ld)
-    axes.add_collection(arc_collection(x, a, b, ld, norm, path_per_step))
-    in_gene = np.array([bool(g) for g in network.snp_genes])
+def snp_points(axes, x, y, in_gene):
+    """The SNPs as points on an axis at height y, coloured by whether they lie
+    in a gene."""
     for where, colour, name in ((~in_gene, INTERGENIC_COLOUR, "snps-outside-genes"),
                                 (in_gene, IN_GENE_COLOUR, "snps-in-genes")):
-        axes.scatter(x[where], np.zeros(where.sum()), s=10, color=colour, linewidths=0, zorder=3, gid=name,
+        axes.scatter(x[where], np.full(where.sum(), y), s=10, color=colour, linewidths=0, zorder=3, gid=name,
                      clip_on=False)
+
+
+def draw_arcs(figure, axes, colour_axes, x, pairs, norm, path_per_step):
+    """The arcs and the colour bar; returns the height of the highest arc."""
+    a, b, _ = pairs
+    axes.add_collection(arc_collection(x, *pairs, norm, path_per_step))
     no_y_axis(axes)
     axes.tick_params(labelbottom=False)
-    figure.legend(handles=snp_markers(), loc="upper right",
-                  bbox_to_anchor=(1 - 0.2 / WIDTH, 1 - 0.05 / figure.get_figheight()), fontsize=8, frameon=False)
     figure.colorbar(ScalarMappable(norm, arc_colours()), cax=colour_axes).set_label("LD value (arc colour and width)")
     spans = np.abs(x[b] - x[a])
     return float(spans.max()) / 2 if len(spans) else 0.0
 
 
-def draw_locus(network, path, chromosome_name=None, min_value=None, label_top=0, dpi=DPI):
+def arcs_panel(figure, axes, network, x, pairs, options):
+    """The arcs' panel: the arcs (at most most_arcs of them), the SNPs on the
+    axis, the hubs' names; its x limits are the genes'."""
+    drawn, lowest = strongest(pairs, options["most_arcs"])
+    arcs_axes = axes["arcs"]
+    highest = draw_arcs(figure, arcs_axes, axes["arcs colours"], x, drawn, options["norm"],
+                        options["path_per_step"])
+    snp_points(arcs_axes, x, 0, options["in_gene"])
+    if options["references"]:
+        reference_snps.mark_references(arcs_axes, x, 0, options["references"])
+    low, high = options["x_range"]
+    top = (highest if highest > 0 else (high - low) * 0.05) * 1.05
+    if lowest is not None:
+        top *= 1.08
+        left_out_note(arcs_axes, len(drawn[0]), len(pairs[0]), lowest)
+    if options["label_top"] > 0:
+        top *= 1.35
+        label_hubs(arcs_axes, network, x, options["label_top"], top, options["mb_per_point"], drawn)
+    arcs_axes.set_ylim(-top * 0.02, top)
+
+
+def heatmap_panels(figure, axes, x, pairs, options):
+    """The map lines from the SNP axis to the SNPs' order, and the triangle
+    under them."""
+    low, high = options["x_range"]
+    x_limits = options["rank_limits"]
+    i, j, order = options["ranks"]
+    rank_fraction = np.empty(len(x))
+    rank_fraction[order] = (np.arange(len(x)) - x_limits[0]) / (x_limits[1] - x_limits[0])
+    ld_heatmap.draw_map(axes["map"], (x - low) / (high - low), rank_fraction, options["references"],
+                        reference_snps.REFERENCE_COLOUR)
+    snp_points(axes["map"], (x - low) / (high - low), 1, options["in_gene"])
+    if options["references"]:
+        reference_snps.mark_references(axes["map"], (x - low) / (high - low), 1, options["references"])
+    ld_heatmap.draw_triangle(axes["triangle"], axes["triangle colours"], figure, (i, j, pairs[2], len(x)),
+                             x_limits, options["norm"], options["dpi"])
+
+
+def draw_locus(network, path, chromosome_name=None, min_value=None, label_top=0, dpi=DPI, style="arcs",
+               reference_names=(), most_arcs=MOST_ARCS, folder=None):
+    """Draws the set's network in the style (arcs, heatmap or both) into path;
+    reference_names are SNPs of the set (else a tool_error names the first
+    one it lacks, with folder)."""
     chromosome = chromosome_title(chromosome_name)
+    references = reference_snps.find_references(network, reference_names, folder or "the set")
     x = np.array(network.positions, dtype=float) / 1e6
     low, high = x_range(network.positions)
     mb_per_point = (high - low) / ((WIDTH - LEFT - RIGHT) * 72)
     placed = gene_rows(network.genes, low, high, mb_per_point)
-    figure, arcs_axes, genes_axes, colour_axes = locus_figure(row_count(placed))
     pairs = pairs_of(network, min_value)
-    highest = draw_arcs(figure, arcs_axes, colour_axes, network, x, pairs, picture_format(path) != ".png")
-    top = (highest if highest > 0 else (high - low) * 0.05) * 1.05
-    if label_top > 0:
-        top *= 1.35
-        label_hubs(arcs_axes, network, x, label_top, top, mb_per_point, pairs)
-    arcs_axes.set_xlim(low, high)
-    arcs_axes.set_ylim(-top * 0.02, top)
+    panels = [("arcs", ARCS_HEIGHT)] if style != "heatmap" else []
+    if references:
+        best, value = reference_snps.best_reference(len(x), references, *pairs)
+        panels.append(("references", reference_snps.track_rows(references, best) * reference_snps.ROW_HEIGHT))
+    panels.append(("genes", 0.25 + row_count(placed) * ROW_HEIGHT))
+    options = {"x_range": (low, high), "norm": value_scale(pairs[2]), "references": references,
+               "in_gene": np.array([bool(g) for g in network.snp_genes]), "mb_per_point": mb_per_point,
+               "label_top": label_top, "dpi": dpi, "most_arcs": most_arcs,
+               "path_per_step": picture_format(path) != ".png"}
+    if style != "arcs":
+        options["rank_limits"] = ld_heatmap.rank_limits(x, low, high)
+        options["ranks"] = ld_heatmap.pair_ranks(x, pairs[0], pairs[1])
+        i, j, _ = options["ranks"]
+        panels += [("map", ld_heatmap.MAP_HEIGHT),
+                   ("triangle", ld_heatmap.triangle_inches(i, j, options["rank_limits"], WIDTH - LEFT - RIGHT))]
+    if style == "heatmap" and references:
+        # The SNP axis is the map's top edge: the track goes just above it.
+        panels.insert(1, panels.pop(0))
+    figure, axes = locus_figure(panels)
+    genes_axes = axes["genes"]
+    genes_axes.set_xlim(low, high)
+    if style != "heatmap":
+        arcs_panel(figure, axes, network, x, pairs, options)
+    if references:
+        reference_snps.draw_track(axes["references"], x, references, list(reference_names), best, value, LABEL_FONT)
+    if style != "arcs":
+        heatmap_panels(figure, axes, x, pairs, options)
     draw_genes(genes_axes, placed, low, high)
     mb_axis(genes_axes, chromosome)
+    figure.legend(handles=snp_markers(), loc="upper right",
+                  bbox_to_anchor=(1 - 0.2 / WIDTH, 1 - 0.05 / figure.get_figheight()), fontsize=8, frameon=False)
     figure.suptitle(title_of(network, chromosome, len(pairs[0]), min_value), x=LEFT / WIDTH,
                     y=1 - 0.1 / figure.get_figheight(), ha="left", va="top", fontsize=11)
     save(figure, path, dpi)

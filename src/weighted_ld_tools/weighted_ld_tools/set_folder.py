@@ -18,7 +18,12 @@ it (to the six-decimal rounding), so that an output left from other inputs is
 an error rather than a wrong picture.
 
 A folder of `weighted_ld_prepare --split` parts (part-0001/, part-0002/, ...)
-is read as the one network of all its parts."""
+is read as the one network of all its parts.
+
+The network's SNPs carry their study names: a name that weighted_ld's files
+hold as an alias (@POSITION) is replaced by the name that the set's alias
+table, chr9_snp_names.txt, gives it. The check above works on the set's own
+names."""
 
 import bisect
 import itertools
@@ -33,6 +38,7 @@ SNP_LIST = "chr9_raw_processed.txt"
 GENE_LIST = "chr9_gene_processed.txt"
 LD_PAIRS = "chr9_LD_unweighted.txt"
 OUTPUT = "chr9_LD_processed.txt"
+SNP_NAMES = "chr9_snp_names.txt"
 PART = re.compile(r"part-[0-9]+\Z")
 
 IN_GENE_WEIGHT = 0.8
@@ -138,6 +144,26 @@ def read_snp_list(path):
     return snps
 
 
+def read_snp_names(path, set_names):
+    """{alias: study name} from a set's alias table, "ALIAS<TAB>NAME" a line.
+    A set without one (written before aliases were) has no alias, unless
+    its SNP list holds a name that starts like one, with '@'."""
+    if not os.path.exists(path):
+        for name in set_names:
+            if name.startswith("@"):
+                raise tool_error(path, "no such file, and the SNP list names %s, an alias: the set is incomplete; "
+                                 "run weighted_ld_prepare again" % quoted(name))
+        return {}
+    names = {}
+    for number, (alias, name) in records(path, 2):
+        if not alias.startswith("@"):
+            raise tool_error(path, "not an alias: " + quoted(alias), number)
+        if alias in names:
+            raise tool_error(path, "lists the alias %s twice" % quoted(alias), number)
+        names[alias] = name
+    return names
+
+
 def millionths(path, number, text):
     if not OUTPUT_VALUE.match(text):
         raise tool_error(path, "value is not weighted_ld's six-decimal number: %s; %s" % (quoted(text), RERUN), number)
@@ -163,11 +189,12 @@ class network_reader:
         elif genes != self.network.genes:
             raise tool_error(path(GENE_LIST), "differs from %s: the parts are not from one run" % self.gene_list_path)
         snps = read_snp_list(path(SNP_LIST))
+        study_names = read_snp_names(path(SNP_NAMES), [name for name, _ in snps])
         for name, position in snps:
-            self.add_snp(path(SNP_LIST), name, position)
+            self.add_snp(path(SNP_LIST), study_names.get(name, name), position)
         if not os.path.exists(path(OUTPUT)):
             raise tool_error(path(OUTPUT), "no such file: run weighted_ld in %s first" % folder)
-        self.add_output(path(OUTPUT), path(LD_PAIRS), {name for name, _ in snps})
+        self.add_output(path(OUTPUT), path(LD_PAIRS), {name for name, _ in snps}, study_names)
 
     def add_snp(self, snp_list, name, position):
         network = self.network
@@ -181,7 +208,7 @@ class network_reader:
         network.positions.append(position)
         network.snp_genes.append(self.finder.labels(position))
 
-    def add_output(self, output_path, pairs_path, listed):
+    def add_output(self, output_path, pairs_path, listed, study_names):
         lines = records(output_path, 3)
         read_any = False
         for pair_number, (a, b, value_text) in records(pairs_path, 3):
@@ -196,19 +223,21 @@ class network_reader:
                 if line is None:
                     raise tool_error(output_path, "ends before the pair at %s:%d; %s" %
                                      (pairs_path, pair_number, RERUN))
-                self.add_edge(output_path, line, listed, (source, target, value), "%s:%d" % (pairs_path, pair_number))
+                self.add_edge(output_path, line, listed, study_names, (source, target, value),
+                              "%s:%d" % (pairs_path, pair_number))
                 read_any = True
         extra = next(lines, None)
         if extra is not None:
             raise tool_error(output_path, "a line beyond the pairs of %s; %s" % (pairs_path, RERUN), extra[0])
 
-    def add_edge(self, path, line, listed, expected, pair_place):
+    def add_edge(self, path, line, listed, study_names, expected, pair_place):
         number, (source, target, text) = line
         for name in (source, target):
             if name not in listed:
                 raise tool_error(path, "SNP %s is not in the SNP list; %s" % (quoted(name), RERUN), number)
         micro = millionths(path, number, text)
-        network, s, t = self.network, self.index[source], self.index[target]
+        network = self.network
+        s, t = (self.index[study_names.get(name, name)] for name in (source, target))
         weight = network.weight(t)
         want_source, want_target, ld = expected
         # The pair's value through single precision and six decimals: a

@@ -1,0 +1,35 @@
+// A set's alias table, chr9_snp_names.txt: each line "ALIAS<TAB>NAME" for a
+// SNP whose study name weighted_ld's files hold as an alias (@POSITION or
+// @POSITION.K), so that the join writes the study name instead.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class snp_names {
+public:
+  // Reads the alias table of the set folder. A set without one (written
+  // before aliases were) has no alias, unless its SNP list holds a name
+  // that starts like one, with '@': then the table is missing, which is an
+  // error. Throws a conversion_error that names the file.
+  explicit snp_names(const std::string& folder);
+  snp_names(const snp_names&) = delete; // by_alias_ points into aliases_
+  snp_names& operator=(const snp_names&) = delete;
+
+  bool empty() const { return aliases_.empty(); }
+  // The study name that a name of weighted_ld's files stands for: the
+  // alias's, or the name itself.
+  std::string_view study_name(std::string_view name) const;
+
+private:
+  std::vector<std::pair<std::string, std::string>> aliases_;               // as the table lists them
+  std::unordered_map<std::string_view, std::string_view> by_alias_; // into aliases_
+};
+
+// The next word of text, which it then starts after, or "" when none is
+// left; words are parted by blanks, tabs, vertical tabs and form feeds, as
+// weighted_ld parts fields.
+std::string_view next_word(std::string_view& text);
