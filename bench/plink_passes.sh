@@ -22,7 +22,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
 data=$root/bench/data/passes
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j2 --target weighted_ld weighted_ld_prepare >/dev/null
+cmake --build "$build" -j2 --target weighted_ld weighted_ld_prepare weighted_ld_join >/dev/null
 export PATH=$build:$PATH
 mkdir -p "$data"
 cd "$data"
