@@ -6,9 +6,10 @@
 Every haplotype is a mosaic of a few founder haplotypes: it copies one founder
 and moves to another at random points, on average every --switch-kb kilobases,
 with a mutation now and then. Nearby SNPs are then in strong LD and the LD
-decays with distance, as in a real population. One chromosome of S SNPs (2.5 kb
-apart on average) is simulated and written for each chromosome asked for,
-under that chromosome's name, with SNP names rs<C * 10^6 + i>: so every
+decays with distance, as in a real population. One chromosome of S SNPs
+(--gap-bp apart on average, 2.5 kb unless given) is simulated and written for
+each chromosome asked for, under that chromosome's name, with SNP names
+rs<C * 10^6 + i>: so every
 chromosome's LD table is the first one's, renamed. The GTF has a gene record
 (and a transcript record) for genes of realistic lengths, about one every
 160 kb, covering about a third of each chromosome. The output repeats
@@ -50,12 +51,13 @@ def spread(bits, nbytes):
     return int.from_bytes(out, "little")
 
 
-def simulate_chromosome(rng, people, snps, switch_bp, founders):
-    """Positions and, per SNP, the .bed bytes of its genotypes."""
+def simulate_chromosome(rng, people, snps, switch_bp, founders, gap_bp):
+    """Positions (gap_bp apart on average) and, per SNP, the .bed bytes of
+    its genotypes."""
     positions = []
     position = 0
     for _ in range(snps):
-        position += rng.randint(500, 4500)
+        position += rng.randint(gap_bp // 5, gap_bp * 9 // 5)
         positions.append(position)
     haplotypes = 2 * people  # haplotype h and h + people are person h's
     weights = [1 / (k + 1) for k in range(founders)]
@@ -124,6 +126,7 @@ def main():
     parser.add_argument("--snps", type=int, default=60000, help="SNPs per chromosome")
     parser.add_argument("--chromosomes", default="1", help="for example 1-22 or 9,22")
     parser.add_argument("--switch-kb", type=float, default=200)
+    parser.add_argument("--gap-bp", type=int, default=2500, help="the mean distance between SNPs")
     parser.add_argument("--founders", type=int, default=8)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--out", required=True, help="prefix of the .bed, .bim and .fam")
@@ -131,7 +134,8 @@ def main():
     args = parser.parse_args()
     chromosomes = parse_chromosomes(args.chromosomes)
     rng = random.Random(args.seed)
-    positions, rows = simulate_chromosome(rng, args.people, args.snps, args.switch_kb * 1000, args.founders)
+    positions, rows = simulate_chromosome(rng, args.people, args.snps, args.switch_kb * 1000, args.founders,
+                                          args.gap_bp)
     with open(args.out + ".bed", "wb") as bed, open(args.out + ".bim", "w") as bim:
         bed.write(bytes([0x6C, 0x1B, 0x01]))
         for chromosome in chromosomes:

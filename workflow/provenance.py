@@ -7,10 +7,13 @@ OUTDIR/work/inputs/KEY.yaml, in a thread of Snakemake's own process that
 starts before the first job and goes on beside the jobs. KEY is made of each
 file's path, size, inode, and modification and change times, which every job
 can read again at no cost: a job finds the record of the files as it sees
-them. While the thread works, KEY.yaml.pending exists, touched every few
-seconds; a job that needs the record waits for it. A file changed since the
-run started has another KEY, whose record never comes: the job says so. A
-later run whose files are unchanged by all of these reuses the record.
+them. While the thread is alive, KEY.yaml.pending exists, and another thread
+touches it every few seconds, however slowly the files are read; a job that
+needs the record waits for it, and gives up only when the pending record has
+not been touched for a minute: Snakemake's process has ended. A file changed
+since the run started has another KEY, whose record never comes: the job
+says so. A later run whose files are unchanged by all of these reuses the
+record.
 """
 import datetime
 import hashlib
@@ -23,8 +26,10 @@ import time
 
 import yaml
 
-# A pending record not touched for this long has no thread working on it.
+# A pending record not touched for this long has no thread working on it;
+# while one works, it is touched this often.
 PENDING_STALE_SECONDS = 60
+HEARTBEAT_SECONDS = 5
 
 
 def stat_key(paths):
@@ -41,25 +46,21 @@ def record_path(folder, paths):
     return os.path.join(folder, stat_key(paths) + ".yaml")
 
 
-def file_sha256(path, pending):
-    """The file's SHA-256, read 4 MiB at a time into one buffer; the pending
-    record touched every 1 GiB."""
+def file_sha256(path):
+    """The file's SHA-256, read 4 MiB at a time into one buffer."""
     digest = hashlib.sha256()
     buffer = bytearray(4 << 20)
     view = memoryview(buffer)
     with open(path, "rb", buffering=0) as stream:
-        count = 0
         while size := stream.readinto(buffer):
             digest.update(view[:size])
-            count += 1
-            if count % 256 == 0:
-                os.utime(pending)
     return digest.hexdigest()
 
 
 def start_inputs_record(folder, paths):
     """Starts the thread that writes the record of the files, unless it
-    exists; returns the thread, or None."""
+    exists, and the one that touches the pending record while it is alive;
+    returns the first thread, or None."""
     path = record_path(folder, paths)
     if os.path.exists(path):
         return None
@@ -68,19 +69,31 @@ def start_inputs_record(folder, paths):
         pass
     thread = threading.Thread(target=write_inputs_record, args=(path, paths), daemon=True)
     thread.start()
+    threading.Thread(target=keep_pending, args=(path + ".pending", thread), daemon=True).start()
     return thread
+
+
+def keep_pending(pending, thread):
+    """Touches the pending record while the thread is alive."""
+    while True:
+        thread.join(HEARTBEAT_SECONDS)
+        if not thread.is_alive():
+            return
+        try:
+            os.utime(pending)
+        except FileNotFoundError:
+            return
 
 
 def write_inputs_record(path, paths):
     """The record, unless a file changed while it was read."""
-    pending = path + ".pending"
     try:
-        inputs = [{"path": os.path.realpath(name), "bytes": os.stat(name).st_size,
-                   "sha256": file_sha256(name, pending)} for name in paths]
+        inputs = [{"path": os.path.realpath(name), "bytes": os.stat(name).st_size, "sha256": file_sha256(name)}
+                  for name in paths]
         if record_path(os.path.dirname(path), paths) == path:
             write_atomically(path, yaml.safe_dump(inputs, sort_keys=False))
     finally:
-        os.remove(pending)
+        os.remove(path + ".pending")
 
 
 def wait_for_record(path):
@@ -98,10 +111,19 @@ def wait_for_record(path):
 
 
 def write_atomically(path, text):
+    """The file written under another name, then renamed into place; a
+    failure leaves neither."""
     partial = f"{path}.{os.getpid()}.partial"
-    with open(partial, "w") as out:
-        out.write(text)
-    os.replace(partial, path)
+    try:
+        with open(partial, "w") as out:
+            out.write(text)
+        os.replace(partial, path)
+    except BaseException:
+        try:
+            os.remove(partial)
+        except OSError:
+            pass
+        raise
 
 
 def program_version(command):

@@ -4,11 +4,14 @@ read_settings() takes Snakemake's config (config.yaml's defaults with the
 command line's values over them) and returns the settings and the problems
 found, each one line: unknown or wrong values, programs not on PATH (or a
 weighted_ld_plot without matplotlib), a PLINK fileset or an annotation that
-is missing, a chromosome the .bim lacks or on which the annotation has no
-gene, a region whose gene or chromosome is not found. Nothing is started
-while there is one.
+is missing or that weighted_ld_prepare --check refuses, a chromosome the
+.bim lacks or on which the annotation has no gene, a region whose gene or
+chromosome is not found, or that holds no SNP. Nothing is started while
+there is one. The study's files are read by weighted_ld_prepare alone
+(study_files.py).
 """
 import os
+import pwd
 import re
 import shlex
 import shutil
@@ -26,22 +29,30 @@ SMALLEST_JOB_MB = 256
 PLINK_JOB_RESERVE_MB = 256
 SMALLEST_PLINK_WORKSPACE_MB = 64
 COMPRESSIONS = {"none": "", "gz": ".gz", "zst": ".zst"}
-# The numeric settings: (key, whole number, lowest, highest or None), in the
-# order their problems are listed.
+# The largest whole number of PLINK's options (--memory, --threads), and of
+# a job's threads and memory.
+LARGEST = 2**31 - 1
+# The numeric settings: (key, whole number, lowest, highest), in the order
+# their problems are listed. PLINK takes an --ld-window up to 2^31 - 2, and
+# a window in kb beyond the largest position (2^31 - 1) holds no more.
 NUMBERS = (
-    ("ld_window_kb", False, 0, None),
-    ("ld_window", True, 1, None),
+    ("ld_window_kb", False, 0, LARGEST / 1000),
+    ("ld_window", True, 1, LARGEST - 1),
     ("ld_window_r2", False, 0, 1),
-    ("plink_threads", True, 1, None),
-    ("convert_threads", True, 1, None),
-    ("plink_mem_mb", True, PLINK_JOB_RESERVE_MB + SMALLEST_PLINK_WORKSPACE_MB, None),
-    ("region_threads", True, 1, None),
-    ("convert_mem_mb", True, SMALLEST_JOB_MB, None),
-    ("region_mem_mb", True, SMALLEST_JOB_MB, None),
-    ("overview_mem_mb", True, SMALLEST_JOB_MB, None),
+    ("plink_threads", True, 1, LARGEST),
+    ("convert_threads", True, 1, LARGEST),
+    ("plink_mem_mb", True, PLINK_JOB_RESERVE_MB + SMALLEST_PLINK_WORKSPACE_MB, LARGEST),
+    ("region_threads", True, 1, LARGEST),
+    ("convert_mem_mb", True, SMALLEST_JOB_MB, LARGEST),
+    ("region_mem_mb", True, SMALLEST_JOB_MB, LARGEST),
+    ("overview_mem_mb", True, SMALLEST_JOB_MB, LARGEST),
 )
 # Chromosome names that can name files and a PLINK --chr argument.
 CHROMOSOME_NAME = re.compile(r"[A-Za-z0-9_][A-Za-z0-9_.-]*")
+# The settings that name files: the results' folder holds the results, and
+# every path is in a rule's files or commands.
+PATHS = ("plink", "genes", "outdir", "plink_command")
+REQUIRED_PATHS = ("plink", "genes")
 
 
 @dataclass
@@ -70,10 +81,6 @@ class Settings:
     problems: list = field(default_factory=list)
 
     @property
-    def plink_workspace_mb(self):
-        return self.plink_mem_mb - PLINK_JOB_RESERVE_MB
-
-    @property
     def network_suffix(self):
         return ".txt" + COMPRESSIONS[self.compress]
 
@@ -98,31 +105,70 @@ def number(value, key, problems, integer, lowest, highest):
         if isinstance(value, bool):
             raise ValueError
         read = int(str(value)) if integer else float(str(value))
-        if read != read or read < lowest or (highest is not None and read > highest):
+        if read != read or read < lowest or read > highest:
             raise ValueError
         return int(read) if read == int(read) else read
     except (ValueError, OverflowError):
         kind = "a whole number" if integer else "a number"
-        bounds = f"from {lowest} to {highest}" if highest is not None else f"of at least {lowest}"
-        problems.append(f"config: '{key}' must be {kind} {bounds}, not {printable(value)}")
+        problems.append(f"config: '{key}' must be {kind} from {lowest} to {highest}, not {printable(value)}")
         return lowest
+
+
+def path(value, key, problems):
+    """A config value that names a file or a folder, or "" with a problem.
+    Braces would be Snakemake's wildcards in a rule's files; a relative path
+    that starts with '-' is made absolute, so that no command reads it as an
+    option."""
+    if value is None or value == "":
+        problems.append(f"config: '{key}' is not set; give it as --config {key}=..." if key in REQUIRED_PATHS
+                        else f"config: '{key}' is empty")
+        return ""
+    if isinstance(value, (bool, list, dict)):
+        problems.append(f"config: '{key}' must be one path, not {printable(value)}")
+        return ""
+    text = str(value)
+    if "{" in text or "}" in text:
+        problems.append(f"config: '{key}' {printable(text)} holds a brace, which Snakemake would read as a"
+                        " wildcard; give a path without braces")
+        return ""
+    if not all(c.isprintable() for c in text):
+        problems.append(f"config: '{key}' {printable(text)} holds a character that cannot be printed")
+        return ""
+    return os.path.abspath(text) if text.startswith("-") else text
+
+
+def user_problem(environ, user_name=lambda: pwd.getpwuid(os.getuid()).pw_name):
+    """Snakemake's Slurm executor reads USER: when it is unset, it is set to
+    the user's name; None, or the problem when there is none."""
+    if environ.get("USER"):
+        return None
+    try:
+        environ["USER"] = user_name()
+        return None
+    except (KeyError, OSError):
+        return (f"USER is not set, and user ID {os.getuid()} has no name; Snakemake's Slurm executor needs it:"
+                " set USER (export USER=NAME) and run again")
+
+
+def bare_name(name):
+    """The chromosome's name as results are named: without a leading chr in
+    any case."""
+    return name[3:] if len(name) > 3 and name[:3].lower() == "chr" else name
 
 
 def configured_names(value, problems):
     """The chromosomes asked for: a list or one name (or several separated by
-    commas or blanks), each once, without a chr prefix; None when not set."""
+    commas or blanks), without a chr prefix; None when not set. The names of
+    one chromosome are made one by the study's check."""
     if value is None or value == "" or value == []:
         return None
     values = value if isinstance(value, list) else str(value).replace(",", " ").split()
-    names, codes = [], set()
+    names = []
     for item in values:
-        name = study_files.bare_name(str(item))
+        name = bare_name(str(item))
         if not CHROMOSOME_NAME.fullmatch(name):
             problems.append(f"config: 'chromosomes': not a chromosome name: {printable(item)}")
-            continue
-        code = study_files.chromosome_code(name)
-        if code not in codes:
-            codes.add(code)
+        elif name not in names:
             names.append(name)
     return names
 
@@ -137,17 +183,8 @@ def read_settings(config, known_keys, check_study=True):
     if unknown:
         problems.append(f"config: unknown {'key' if len(unknown) == 1 else 'keys'} {name_list(unknown)};"
                         f" the keys are {', '.join(sorted(known_keys))}")
-    for key in ("plink", "genes"):
-        value = config.get(key)
-        if value is None or str(value) == "":
-            problems.append(f"config: '{key}' is not set; give it as --config {key}=...")
-        else:
-            setattr(settings, key, str(value))
-    for key in ("outdir", "plink_command"):
-        value = str(config.get(key) or "")
-        if not value:
-            problems.append(f"config: '{key}' is empty")
-        setattr(settings, key, value)
+    for key in PATHS:
+        setattr(settings, key, path(config.get(key), key, problems))
     settings.outdir = settings.outdir.rstrip("/") or "/"
     for key, integer, lowest, highest in NUMBERS:
         setattr(settings, key, number(config.get(key), key, problems, integer, lowest, highest))
@@ -157,8 +194,7 @@ def read_settings(config, known_keys, check_study=True):
         problems.append(f"config: 'pictures' must be true or false, not {printable(config.get('pictures'))}")
     else:
         settings.pictures = pictures
-    settings.regions, region_problems = region_texts.configured_regions(config.get("regions"), CHROMOSOME_NAME,
-                                                                        printable)
+    settings.regions, region_problems = region_texts.configured_regions(config.get("regions"), printable)
     problems.extend(region_problems)
     compress = str(config.get("compress") or "none")
     if compress not in COMPRESSIONS:
@@ -169,7 +205,8 @@ def read_settings(config, known_keys, check_study=True):
     settings.chromosomes = settings.asked_chromosomes or []
     if check_study and not problems:
         check_programs(settings)
-        check_study_files(settings)
+        if not problems:
+            check_study_files(settings)
     return settings
 
 
@@ -200,7 +237,7 @@ def check_matplotlib(settings):
     """matplotlib, for the Python that runs weighted_ld_plot: the one its
     first line names, with the module folders that the launcher adds (it
     starts Python without its site module, -S, and loads it itself)."""
-    python = study_files.script_interpreter(shutil.which("weighted_ld_plot"))
+    python = script_interpreter(shutil.which("weighted_ld_plot"))
     # A launcher of another kind is not probed.
     if not python or not any(os.path.basename(word).startswith("python") for word in python[:2]):
         return
@@ -216,37 +253,46 @@ def check_matplotlib(settings):
                                  " pictures=false to draw no picture")
 
 
+def script_interpreter(path):
+    """The command of a script's #! line, as a list; None for a file that
+    has none."""
+    try:
+        with open(path, "rb") as script:
+            first = script.readline(4096)
+    except OSError:
+        return None
+    if not first.startswith(b"#!"):
+        return None
+    return first[2:].decode(errors="replace").split() or None
+
+
 def check_study_files(settings):
-    """The fileset and the annotation exist; the chromosomes asked for are in
-    the .bim and have genes; without a list, every chromosome of the .bim
-    that has genes. Each region finds its chromosome."""
+    """The fileset and the annotation exist, and weighted_ld_prepare --check
+    reads them; the chromosomes asked for are in the .bim and have genes;
+    without a list, every chromosome of the .bim that has genes. Each region
+    finds its chromosome, and holds SNPs."""
     problems = settings.problems
     for ending in (".bed", ".bim", ".fam"):
-        path = settings.plink + ending
-        if not os.path.isfile(path):
-            problems.append(f"{path}: no such file; 'plink' names the prefix of the PLINK fileset's"
-                            " .bed, .bim and .fam")
+        if not os.path.isfile(settings.plink + ending):
+            problems.append(f"{settings.plink + ending}: no such file; 'plink' names the prefix of the PLINK"
+                            " fileset's .bed, .bim and .fam")
             return
     if not os.path.isfile(settings.genes):
         problems.append(f"{settings.genes}: no such file; 'genes' names the gene annotation, a GTF or a BED file")
         return
     bim = settings.plink + ".bim"
     try:
-        in_bim = study_files.read_bim_chromosomes(bim)
-    except (OSError, EOFError) as error:
-        problems.append(f"{bim}: cannot read: {getattr(error, 'strerror', None) or error}")
+        study = study_files.check_study(settings.genes, bim, settings.asked_chromosomes or [],
+                                        [region.text for region in settings.regions])
+    except study_files.check_failed as failure:
+        # A region's problem is one of the settings'.
+        problems.append(re.sub(r"^option --region ", "config: 'regions': ", str(failure)))
         return
-    try:
-        annotation = study_files.read_annotation(settings.genes, [r.text for r in settings.regions if r.is_gene])
-    except (OSError, EOFError) as error:
-        problems.append(f"{settings.genes}: cannot read: {getattr(error, 'strerror', None) or error}")
-        return
-    with_genes = annotation.codes
     if settings.asked_chromosomes is not None:
-        check_chromosomes(settings, settings.asked_chromosomes, bim, in_bim, with_genes)
+        check_chromosomes(settings, bim, study)
     else:
-        default_chromosomes(settings, bim, in_bim, with_genes)
-    place_regions(settings, bim, in_bim, annotation)
+        default_chromosomes(settings, bim, study)
+    place_regions(settings, bim, study)
 
 
 def region_chromosome(settings, name):
@@ -260,80 +306,74 @@ def region_chromosome(settings, name):
     return next(region.chromosome for region in settings.regions if region.name == name)
 
 
-def genes_on(with_genes):
-    return name_list(sorted(with_genes)) or "none"
+def genes_on(study):
+    return name_list(sorted({code for _, code in study.gene_chromosomes})) or "none"
 
 
-def check_chromosomes(settings, asked, bim, in_bim, with_genes):
-    bim_codes = {study_files.chromosome_code(name) for name in in_bim}
-    missing = [name for name in asked if study_files.chromosome_code(name) not in bim_codes]
+def bim_names(study):
+    return name_list(c.name for c in study.bim)
+
+
+def check_chromosomes(settings, bim, study):
+    """The chromosomes asked for, each once (by its code), in the .bim and
+    with genes."""
+    names, missing, no_genes, codes = [], [], [], set()
+    for name in settings.asked_chromosomes:
+        code = study.codes[name]
+        found = study.bim_chromosome(code)
+        if found is None:
+            missing.append(name)
+        elif found.genes == 0:
+            no_genes.append(name)
+        elif code not in codes:
+            codes.add(code)
+            names.append(name)
     if missing:
-        settings.problems.append(f"{bim}: no chromosome {name_list(missing)}; it has chromosomes {name_list(in_bim)}")
-    no_genes = [name for name in asked if name not in missing
-                and not study_files.has_genes(study_files.chromosome_code(name), with_genes)]
+        settings.problems.append(f"{bim}: no chromosome {name_list(missing)}; it has chromosomes {bim_names(study)}")
     if no_genes:
         settings.problems.append(f"{settings.genes}: no gene on chromosome {name_list(no_genes)};"
-                                 f" it has genes on {genes_on(with_genes)}")
+                                 f" it has genes on {genes_on(study)}")
+    settings.chromosomes = names
 
 
-def default_chromosomes(settings, bim, in_bim, with_genes):
-    chosen = [study_files.bare_name(name) for name in in_bim
-              if study_files.has_genes(study_files.chromosome_code(name), with_genes)]
+def default_chromosomes(settings, bim, study):
+    by_code = {}
+    for c in study.bim:
+        if c.genes > 0:
+            by_code.setdefault(c.code, bare_name(c.name))
+    chosen = list(by_code.values())
     unnamable = [name for name in chosen if not CHROMOSOME_NAME.fullmatch(name)]
     if unnamable:
         settings.problems.append(f"{bim}: chromosome {name_list(unnamable)} cannot name a result file;"
                                  " list the chromosomes to convert with --config chromosomes=...")
     elif not chosen:
-        settings.problems.append(f"{settings.genes}: no gene on any chromosome of {bim} ({name_list(in_bim)});"
-                                 f" it has genes on {genes_on(with_genes)}")
+        settings.problems.append(f"{settings.genes}: no gene on any chromosome of {bim} ({bim_names(study)});"
+                                 f" it has genes on {genes_on(study)}")
     settings.chromosomes = chosen
 
 
-def place_regions(settings, bim, in_bim, annotation):
-    """Each region's chromosome: a range's own, a gene's from the annotation,
-    named as the run names it when it is one of the run's, else as the .bim
-    does. It must be in the .bim, and have genes."""
-    run = {study_files.chromosome_code(name): name for name in settings.chromosomes}
-    bim_names = {}
-    for name in in_bim:
-        bim_names.setdefault(study_files.chromosome_code(name), study_files.bare_name(name))
-    for region in settings.regions:
-        written = region.range_chromosome if not region.is_gene else gene_chromosome(settings, region, annotation)
-        if written is None:
-            continue
-        code = study_files.chromosome_code(written)
-        if code not in bim_names:
-            settings.problems.append(f"{bim}: no chromosome {printable(written)} for the region"
-                                     f" {printable(region.text)}; it has chromosomes {name_list(in_bim)}")
-        elif not study_files.has_genes(code, annotation.codes):
-            settings.problems.append(f"{settings.genes}: no gene on chromosome {printable(written)} of the region"
-                                     f" {printable(region.text)}; it has genes on {genes_on(annotation.codes)}")
-        elif not CHROMOSOME_NAME.fullmatch(run.get(code, bim_names[code])):
-            settings.problems.append(f"{bim}: chromosome {printable(bim_names[code])} of the region"
-                                     f" {printable(region.text)} cannot name a file; give it in --config"
-                                     " chromosomes=...")
+def place_regions(settings, bim, study):
+    """Each region's chromosome, as weighted_ld_prepare found it: named as
+    the run names it when it is one of the run's, else as the .bim does. It
+    must be in the .bim, have genes, and hold SNPs."""
+    codes = {bare_name(c.name): c.code for c in study.bim}
+    codes.update(study.codes)
+    run = {codes[name]: name for name in settings.chromosomes}
+    for region, placed in zip(settings.regions, study.regions):
+        found = study.bim_chromosome(placed.code)
+        where = f"the region {printable(region.text)}"
+        if found is None:
+            settings.problems.append(f"{bim}: no chromosome {printable(placed.chromosome)} for {where};"
+                                     f" it has chromosomes {bim_names(study)}")
+        elif found.genes == 0:
+            settings.problems.append(f"{settings.genes}: no gene on chromosome {printable(placed.chromosome)} of"
+                                     f" {where}; it has genes on {genes_on(study)}")
+        elif placed.snps == 0:
+            settings.problems.append(f"{bim}: no SNP lies in {where} ({placed.start}-{placed.end} on chromosome"
+                                     f" {printable(found.name)}); the chromosome's {found.snps} SNPs lie at"
+                                     f" {found.first}-{found.last}")
+        elif not CHROMOSOME_NAME.fullmatch(run.get(placed.code, bare_name(found.name))):
+            settings.problems.append(f"{bim}: chromosome {printable(found.name)} of {where} cannot name a file;"
+                                     " give it in --config chromosomes=...")
         else:
-            region.chromosome = run.get(code, bim_names[code])
-
-
-def gene_chromosome(settings, region, annotation):
-    """The chromosome of the one gene that the region names, as the
-    annotation writes it; None, with the problem noted, when no gene or
-    several match."""
-    genes = annotation.genes_named(region.text)
-    where = f"{settings.genes}: the region {printable(region.text)}"
-    chromosomes = list(dict.fromkeys(g.chromosome for g in genes))
-    if not genes:
-        settings.problems.append(f"{where}: no gene has that name or ID; give a gene of the annotation, or a range"
-                                 " C:START-END")
-    elif len({study_files.chromosome_code(name) for name in chromosomes}) > 1:
-        settings.problems.append(f"{where}: genes of that name lie on chromosomes {name_list(chromosomes)};"
-                                 " give one's ID, or its range C:START-END")
-    elif len(genes) > 1:
-        listed = ", ".join(f"{printable(g.id, 30)} ({g.start}-{g.end})" for g in genes[:5])
-        more = f" and {len(genes) - 5} more" if len(genes) > 5 else ""
-        settings.problems.append(f"{where}: {len(genes)} genes of chromosome {printable(chromosomes[0])} match:"
-                                 f" {listed}{more}; give one's ID, or its range C:START-END")
-    else:
-        return genes[0].chromosome
-    return None
+            region.chromosome = run.get(placed.code, bare_name(found.name))

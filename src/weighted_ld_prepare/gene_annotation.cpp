@@ -129,18 +129,21 @@ constexpr const char* gene_types_option = "--gene-types";
                                              "annotation is a BED file, which has no gene types"));
 }
 
-// The genes of the chromosome and what else the file held.
+// The genes of the chromosomes the sink wants, and what else the file held.
 struct gene_reader {
   const line_reader& reader;
-  chromosome_filter on_chromosome;
+  gene_sink& sink;
   const std::vector<std::string>& gene_types;
-  gene_annotation annotation;
+  gene_annotation annotation; // what was passed over; the genes go to the sink
   bool any_gene_feature = false;
+  long long genes_read = 0; // handed to the sink
   std::vector<std::string_view> fields;
+  std::string_view chromosome; // the record's
 
-  // Whether the record is on the chromosome; notes its name when not.
-  bool keeps(std::string_view chromosome) {
-    if (on_chromosome(chromosome)) return true;
+  // Whether the record is on a chromosome wanted; notes its name when not.
+  bool keeps(std::string_view record_chromosome) {
+    chromosome = record_chromosome;
+    if (sink.wants(chromosome)) return true;
     ++annotation.skipped.other_chromosome;
     annotation.chromosomes_seen.note(chromosome);
     return false;
@@ -160,16 +163,16 @@ struct gene_reader {
   // Adds a gene; the whats name its text fields' sources for messages.
   void add(std::string_view id, const char* id_what, std::string_view name, std::string_view type,
            const char* type_what, std::int32_t start, std::int32_t end) {
-    if (annotation.genes.size() == max_genes) {
-      reader.fail("more than " + std::to_string(max_genes) +
-                  " genes on the chromosome, more than weighted_ld's gene table holds");
-    }
     gene added{start, end, std::string(id), std::string(name), {}};
     put_text(reader, added.list_line, id, id_what);
     put_text(reader, added.list_line, name, "gene_name");
     put_text(reader, added.list_line, type, type_what);
     added.list_line.append(std::to_string(start)).append(" ").append(std::to_string(end)).append("\n");
-    annotation.genes.push_back(std::move(added));
+    ++genes_read;
+    if (sink.add(chromosome, std::move(added)) > max_genes) {
+      reader.fail("more than " + std::to_string(max_genes) +
+                  " genes on the chromosome, more than weighted_ld's gene table holds");
+    }
   }
 
   void read_gtf_record(std::string_view line) {
@@ -215,13 +218,15 @@ struct gene_reader {
   }
 };
 
-// Why the chromosome has no gene: what the file held instead.
+// Why the chromosome (every chromosome, when empty) has no gene: what the
+// file held instead.
 std::string no_gene_message(const gene_reader& genes, annotation_format format, std::string_view chromosome) {
   const gene_annotation& annotation = genes.annotation;
   if (format == annotation_format::gtf && !annotation.features_seen.empty() && !genes.any_gene_feature) {
     return "no record with the feature 'gene' (features: " + annotation.features_seen.text() + ")";
   }
-  std::string what = "no gene on chromosome " + quoted(chromosome.data(), chromosome.size());
+  std::string what =
+      chromosome.empty() ? "no gene" : "no gene on chromosome " + quoted(chromosome.data(), chromosome.size());
   if (annotation.skipped.other_type > 0) {
     return what + " of the types " + quoted_names(genes.gene_types, genes.gene_types.size()) + " (" +
            gene_types_option + "); its " + std::to_string(annotation.skipped.other_type) +
@@ -247,10 +252,14 @@ annotation_format annotation_format_of(const std::string& path) {
   return annotation_format::by_content;
 }
 
-gene_annotation read_genes(byte_source& source, const char* genes_name, annotation_format format,
-                           std::string_view chromosome, const std::vector<std::string>& gene_types) {
+namespace {
+
+// Reads every record; throws when no gene went to the sink, naming the
+// chromosome (or none, for every chromosome).
+gene_annotation read_records(byte_source& source, const char* genes_name, annotation_format format,
+                             const std::vector<std::string>& gene_types, gene_sink& sink, std::string_view chromosome) {
   line_reader reader(source, genes_name);
-  gene_reader genes{reader, chromosome_filter(chromosome, true), gene_types, {}, false, {}};
+  gene_reader genes{reader, sink, gene_types, {}, false, 0, {}, {}};
   const auto check_gene_types = [&] {
     if (format == annotation_format::bed && !gene_types.empty()) refuse_gene_types(genes_name);
   };
@@ -272,10 +281,34 @@ gene_annotation read_genes(byte_source& source, const char* genes_name, annotati
   } catch (const std::bad_alloc&) {
     throw out_of_memory(genes_name, reader.line_number());
   }
-  if (genes.annotation.genes.empty()) {
+  if (genes.genes_read == 0) {
     throw conversion_error(exit_bad_input, located_message(genes_name, 0, no_gene_message(genes, format, chromosome)));
   }
   return std::move(genes.annotation);
+}
+
+} // namespace
+
+gene_annotation read_genes(byte_source& source, const char* genes_name, annotation_format format,
+                           std::string_view chromosome, const std::vector<std::string>& gene_types) {
+  struct chromosome_sink final : gene_sink {
+    chromosome_filter on_chromosome;
+    std::vector<gene> genes;
+    explicit chromosome_sink(std::string_view chromosome) : on_chromosome(chromosome, true) {}
+    bool wants(std::string_view name) override { return on_chromosome(name); }
+    std::size_t add(std::string_view, gene&& g) override {
+      genes.push_back(std::move(g));
+      return genes.size();
+    }
+  } sink(chromosome);
+  gene_annotation annotation = read_records(source, genes_name, format, gene_types, sink, chromosome);
+  annotation.genes = std::move(sink.genes);
+  return annotation;
+}
+
+gene_annotation read_annotation(byte_source& source, const char* genes_name, annotation_format format,
+                                const std::vector<std::string>& gene_types, gene_sink& sink) {
+  return read_records(source, genes_name, format, gene_types, sink, {});
 }
 
 std::string gene_text(std::string_view text) {

@@ -62,3 +62,23 @@ struct gene_annotation {
 // gene, naming what the file holds instead.
 gene_annotation read_genes(byte_source& genes, const char* genes_name, annotation_format format,
                            std::string_view chromosome, const std::vector<std::string>& gene_types = {});
+
+// What a reader of an annotation hands the genes to.
+class gene_sink {
+public:
+  // Whether the genes of this chromosome (as a record writes it) are
+  // wanted; the others' records are counted and passed over.
+  virtual bool wants(std::string_view chromosome) = 0;
+  // Takes a gene of a wanted chromosome; returns how many genes the reading
+  // of that chromosome holds now, which may not pass max_genes.
+  virtual std::size_t add(std::string_view chromosome, gene&& g) = 0;
+
+protected:
+  ~gene_sink() = default;
+};
+
+// Reads the annotation as read_genes does, with the same errors (and no
+// gene at all is one), handing each gene that sink wants to it; returns the
+// counts and names of what was passed over, with no gene.
+gene_annotation read_annotation(byte_source& genes, const char* genes_name, annotation_format format,
+                                const std::vector<std::string>& gene_types, gene_sink& sink);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "conversion_error.h"
+#include "input_check.h"
 #include "options.h"
 #include "prepare_run.h"
 
@@ -28,5 +29,6 @@ int main(int argc, char** argv) {
     std::fputs(version_text, stdout);
     return exit_ok;
   }
+  if (options.check) return run_reporting_errors([&] { check_inputs(options, stdout); });
   return run_preparation(options);
 }

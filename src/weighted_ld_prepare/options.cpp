@@ -12,6 +12,8 @@ const char* const usage_text =
     "                           [--gene-types TYPE,...]\n"
     "                           [--split] [--node-table FILE] [--output-dir DIR]\n"
     "                           [--allow-intergenic]\n"
+    "       weighted_ld_prepare --check --genes FILE [--gene-types TYPE,...] [--bim FILE]\n"
+    "                           [--chromosome NAME]... [--region R]... [--flank BP]\n"
     "       weighted_ld_prepare --bim FILE --renamed-bim FILE\n"
     "       weighted_ld_prepare --help | --version\n"
     "\n"
@@ -51,7 +53,19 @@ const char* const usage_text =
     "19 bytes stands in weighted_ld's files as an alias (@POSITION), which chr9_snp_names.txt\n"
     "maps back; weighted_ld_join and the Python commands show the study names.\n"
     "  --renamed-bim FILE  write the variant list (.bim or .pvar, every chromosome) with\n"
-    "                      each ID replaced by the study name, for PLINK's --bim or --pvar\n";
+    "                      each ID replaced by the study name, for PLINK's --bim or --pvar\n"
+    "\n"
+    "--check reads the annotation (and the .bim) whole, as a conversion reads them, with the\n"
+    "same errors, writes no file, and prints what they hold, one tab-separated line each:\n"
+    "  genes CHROMOSOME CODE COUNT                   each chromosome of the annotation\n"
+    "  snps CHROMOSOME CODE COUNT FIRST LAST GENES   each chromosome of the .bim: its SNPs,\n"
+    "                                                their lowest and highest position, and\n"
+    "                                                the genes its conversion reads\n"
+    "  chromosome NAME CODE                          each --chromosome given\n"
+    "  region TEXT CHROMOSOME CODE START END SNPS    each --region (a range C:START-END, or a\n"
+    "                                                gene on any chromosome): its bounds and\n"
+    "                                                the .bim's SNPs inside ('-' without --bim)\n"
+    "CODE is the chromosome as --chromosome matches it: without 'chr', in capitals, X for 23.\n";
 
 const char* const version_text = "weighted_ld_prepare " WEIGHTED_LD_VERSION "\n";
 
@@ -62,6 +76,7 @@ namespace {
 }
 
 bool* flag_slot(prepare_options& options, std::string_view name) {
+  if (name == "--check") return &options.check;
   if (name == "--split") return &options.split;
   if (name == "--allow-intergenic") return &options.allow_intergenic;
   return nullptr;
@@ -98,10 +113,24 @@ std::vector<std::string> gene_types_of(const std::string& list) {
   }
 }
 
+// The options --check takes, beside --genes, and the ones it reads once
+// for each time they are given.
+void check_options(const prepare_options& options) {
+  const bool others = !options.ld_file.empty() || !options.output_dir.empty() || !options.value_column.empty() ||
+                      !options.min_value.empty() || !options.node_table.empty() || !options.renamed_bim.empty() ||
+                      options.split || options.allow_intergenic;
+  if (others) fail("option --check takes --genes, --gene-types, --bim, --chromosome, --region and --flank alone");
+  if (options.gene_file.empty()) fail("missing option --genes");
+  if (!options.flank.empty() && options.regions.empty()) fail("option --flank needs --region");
+}
+
 } // namespace
 
 prepare_options parse_options(int argc, const char* const* argv) {
   prepare_options options;
+  const bool checking = std::find_if(argv + 1, argv + argc, [](const char* a) {
+                          return std::string_view(a) == "--check";
+                        }) != argv + argc;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     if (argument == "--help" || argument == "-h") {
@@ -131,9 +160,18 @@ prepare_options parse_options(int argc, const char* const* argv) {
       if (i + 1 == argc) fail("option " + std::string(name) + " needs a value");
       value = argv[++i];
     }
-    if (!slot->empty()) fail("option " + std::string(name) + " is given twice");
     if (*value == '\0') fail("option " + std::string(name) + " has an empty value");
+    if (checking && (slot == &options.region || slot == &options.chromosome)) {
+      (slot == &options.region ? options.regions : options.chromosomes).emplace_back(value);
+      continue;
+    }
+    if (!slot->empty()) fail("option " + std::string(name) + " is given twice");
     *slot = value;
+  }
+  if (!options.gene_type_list.empty()) options.gene_types = gene_types_of(options.gene_type_list);
+  if (checking) {
+    check_options(options);
+    return options;
   }
   if (!options.renamed_bim.empty()) {
     if (options.bim_file.empty()) fail("option --renamed-bim needs --bim");
@@ -151,7 +189,6 @@ prepare_options parse_options(int argc, const char* const* argv) {
     if (slot->empty()) fail(std::string("missing option ") + name);
   }
   if (!options.flank.empty() && options.region.empty()) fail("option --flank needs --region");
-  if (!options.gene_type_list.empty()) options.gene_types = gene_types_of(options.gene_type_list);
   if (options.output_dir.empty()) options.output_dir = ".";
   return options;
 }

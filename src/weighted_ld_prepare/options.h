@@ -18,6 +18,9 @@ struct prepare_options {
   std::string renamed_bim;  // --renamed-bim FILE: write the variant list renamed, and nothing else
   std::string gene_type_list;          // --gene-types as given, "" when not given
   std::vector<std::string> gene_types; // its types: the GTF genes kept; none: every gene
+  bool check = false;       // --check: read and check the inputs, write no file (input_check.h)
+  std::vector<std::string> regions;     // with --check: every --region, in order
+  std::vector<std::string> chromosomes; // with --check: every --chromosome, in order
   bool split = false;       // --split: parts of at most 2000 SNPs each
   bool allow_intergenic = false; // --allow-intergenic: no SNP in a gene is no error
   bool help = false;        // --help: print usage_text and do nothing else

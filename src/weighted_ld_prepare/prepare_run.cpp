@@ -208,12 +208,18 @@ void print_renamed_summary(const renamed_counts& counts) {
 } // namespace
 
 int run_preparation(const prepare_options& options) {
-  try {
+  return run_reporting_errors([&] {
     if (!options.renamed_bim.empty()) {
       print_renamed_summary(write_renamed_variant_list(options.bim_file, options.renamed_bim));
-      return exit_ok;
+    } else {
+      print_summary(prepare(options), options);
     }
-    print_summary(prepare(options), options);
+  });
+}
+
+int run_reporting_errors(const std::function<void()>& work) {
+  try {
+    work();
     return exit_ok;
   } catch (const conversion_error& error) {
     std::fprintf(stderr, "weighted_ld_prepare: %s\n", one_line(error.what()).c_str());

@@ -90,19 +90,24 @@ std::int64_t base_pairs(const length_text& length, std::int64_t scale, const cha
   return total;
 }
 
-// [CHROMOSOME:]START-END, the chromosome matching the one chosen; a unit
-// written only after END holds for START too (19.9-20.1Mb). False when text
-// has another shape, as a gene's name has.
-bool read_coordinates(const std::string& text, const std::string& chromosome, region& r) {
+// START and END of [CHROMOSOME:]START-END as written; false when text has
+// another shape, as a gene's name has.
+bool read_range_text(const std::string& text, length_text& start, length_text& end) {
   std::string_view range = text;
   const std::size_t colon = range.find(':');
   if (colon != std::string_view::npos) range.remove_prefix(colon + 1);
   const std::size_t dash = range.find('-');
+  return dash != std::string_view::npos && read_length_text(range.substr(0, dash), start) &&
+         read_length_text(range.substr(dash + 1), end);
+}
+
+// [CHROMOSOME:]START-END, the chromosome matching the one chosen; a unit
+// written only after END holds for START too (19.9-20.1Mb). False when text
+// has another shape, as a gene's name has.
+bool read_coordinates(const std::string& text, const std::string& chromosome, region& r) {
   length_text start, end;
-  if (dash == std::string_view::npos || !read_length_text(range.substr(0, dash), start) ||
-      !read_length_text(range.substr(dash + 1), end)) {
-    return false;
-  }
+  if (!read_range_text(text, start, end)) return false;
+  const std::size_t colon = text.find(':');
   if (colon != std::string::npos && !same_chromosome(text.substr(0, colon), chromosome)) {
     fail("--region", text, "the region is on chromosome " + quoted(text.data(), colon) + ", and --chromosome is " +
                                quoted(chromosome.data(), chromosome.size()));
@@ -126,7 +131,8 @@ std::string gene_list(const std::vector<const gene*>& genes) {
   return capped_list(items, genes.size());
 }
 
-// The genes whose name or ID is name: as written, else in any letter case.
+} // namespace
+
 std::vector<const gene*> genes_named(const std::string& name, const gene_annotation& annotation) {
   std::vector<const gene*> matches;
   for (const gene& g : annotation.genes) {
@@ -139,6 +145,8 @@ std::vector<const gene*> genes_named(const std::string& name, const gene_annotat
   }
   return matches;
 }
+
+namespace {
 
 region gene_bounds(const std::string& name, const gene_annotation& annotation, const char* genes_name,
                    const std::string& chromosome) {
@@ -175,6 +183,11 @@ region find_region(const std::string& text, const std::string& flank, const gene
     r.end = static_cast<std::int32_t>(std::min<std::int64_t>(INT32_MAX, r.end + widen));
   }
   return r;
+}
+
+bool names_range(const std::string& text) {
+  length_text start, end;
+  return read_range_text(text, start, end);
 }
 
 std::string region_text(const region& r) { return std::to_string(r.start) + "-" + std::to_string(r.end); }

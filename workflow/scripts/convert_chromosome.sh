@@ -14,7 +14,9 @@
 set -euo pipefail
 bim=$1 table=$2 genes=$3 chromosome=$4 threads=$5 compress=$6 work=$7 network=$8 nodes=$9
 parts=$work/parts
-rm -rf "$parts" "$work"/network.partial* "$work/nodes.partial"
+rm -rf -- "$parts" "$work"/network.partial* "$work/nodes.partial"
+# A failure leaves no partial network or node table.
+trap 'rm -f -- "$work"/network.partial* "$work/nodes.partial"' EXIT
 weighted_ld_prepare --bim "$bim" --ld "$table" --genes "$genes" --chromosome "$chromosome" \
   --split --node-table "$work/nodes.partial" --output-dir "$parts" "${@:10}"
 
@@ -52,5 +54,5 @@ done
 [ $failed = 0 ] || exit 1
 
 weighted_ld_join "$parts" -o "$work/network.partial$suffix"
-mv "$work/nodes.partial" "$nodes"
-mv "$work/network.partial$suffix" "$network"
+mv -- "$work/nodes.partial" "$nodes"
+mv -- "$work/network.partial$suffix" "$network"

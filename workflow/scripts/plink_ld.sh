@@ -3,38 +3,98 @@
 # writes its plain table into a named pipe that zstd reads, so the plain
 # table never lands on disk.
 #
-#   plink_ld.sh PLINK BFILE CHROMOSOME WINDOW_KB WINDOW WINDOW_R2 THREADS MEMORY_MB TABLE PLINK_LOG
+#   plink_ld.sh PLINK BFILE CHROMOSOME WINDOW_KB WINDOW WINDOW_R2 THREADS JOB_MB RESERVE_MB TABLE PLINK_LOG [QUIET_SECONDS]
 #
-# TABLE (the .ld.zst) and PLINK_LOG (PLINK's own log: its version, options
-# and counts) are put in place only when PLINK and zstd have both succeeded.
-# A failure of either fails the script, and neither waits for the other.
+# PLINK's workspace (--memory) is the job's memory JOB_MB less RESERVE_MB,
+# what the job's other processes take. TABLE (the .ld.zst) and PLINK_LOG
+# (PLINK's own log: its version, options and counts) are put in place only
+# when PLINK and zstd have both succeeded. A failure of either fails the
+# script, whenever it comes, and neither waits for the other.
+#
+# When PLINK's workspace cannot hold the whole table, PLINK writes it in
+# several passes, opening its output again (to append) for each. zstd must
+# not see the end of its input when a pass closes the pipe, and PLINK's next
+# open must find a reader: so this script holds the pipe open itself, on a
+# descriptor that zstd and PLINK do not inherit, until PLINK has ended.
+#
+# PLINK's progress (its percentage, pass by pass) goes to this script's
+# output, the job's log. When neither the table, nor PLINK's log, nor that
+# output has grown for QUIET_SECONDS (600 unless given), a line says so, and
+# again after each further QUIET_SECONDS; PLINK is left running.
 set -euo pipefail
-plink=$1 bfile=$2 chromosome=$3 window_kb=$4 window=$5 window_r2=$6 threads=$7 memory=$8 table=$9 plink_log=${10}
-work=$(mktemp -d "$(dirname "$table")/.plink_ld.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-mkfifo "$work/plink.ld"
-# The shell opens the pipe before zstd starts, and that waits for PLINK to
-# open it: a zstd that cannot write its output then fails PLINK's next write.
-zstd -q -3 -o "$work/plink.ld.zst" <"$work/plink.ld" &
+plink=$1 bfile=$2 chromosome=$3 window_kb=$4 window=$5 window_r2=$6 threads=$7 job_mb=$8 reserve_mb=$9
+table=${10} plink_log=${11} quiet_seconds=${12:-600}
+workspace=$((job_mb - reserve_mb))
+work=$(mktemp -d -- "$(dirname -- "$table")/.plink_ld.XXXXXX")
+running=()
+# A signal, or a failure of this script, ends PLINK and zstd too.
+stop() {
+  for pid in "${running[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf -- "$work"
+}
+trap stop EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+mkfifo "$work/plink.ld" "$work/clock"
+# Opened for reading and writing, a named pipe never blocks the opener (on
+# Linux). Descriptor 3 keeps a writer on PLINK's pipe, so that zstd reads on
+# between PLINK's passes, and a reader, so that PLINK's opens never block.
+# Nothing is ever written into the clock: reading it with a timeout is a
+# wait that starts no process.
+exec 3<>"$work/plink.ld" 4<>"$work/clock"
+zstd -q -3 -o "$work/plink.ld.zst" <"$work/plink.ld" 3>&- 4>&- &
 reader=$!
-status=0
+running+=("$reader")
 "$plink" --bfile "$bfile" --chr "$chromosome" --r2 --ld-window-kb "$window_kb" --ld-window "$window" \
-  --ld-window-r2 "$window_r2" --threads "$threads" --memory "$memory" --out "$work/plink" || status=$?
-# A PLINK that stopped before it opened the pipe leaves zstd waiting for a
-# writer, or about to wait. Opening the pipe for reading and writing never
-# blocks, and closing it again gives a waiting zstd the end of its input; it
-# is done until zstd has ended.
-while kill -0 $reader 2>/dev/null; do
-  : <>"$work/plink.ld"
-  sleep 0.05
+  --ld-window-r2 "$window_r2" --threads "$threads" --memory "$workspace" --out "$work/plink" 3>&- 4>&- &
+writer=$!
+running+=("$writer")
+
+# What PLINK has written so far: the table (compressed), its log, and its
+# progress on this script's output (a file in a Snakemake job).
+output_sizes() {
+  stat -L -c %s -- "$work/plink.ld.zst" "$work/plink.log" /dev/stdout 2>/dev/null | tr '\n' ' ' || true
+}
+# The sizes are looked at every 10 s, or every QUIET_SECONDS when that is less.
+step=$((quiet_seconds < 10 ? quiet_seconds : 10))
+sizes=$(output_sizes) since=$SECONDS reported=0 zstd_ended=0 checked=$SECONDS
+while kill -0 "$writer" 2>/dev/null; do
+  # zstd cannot reach the end of its input while descriptor 3 is open: it
+  # ended by a failure, and PLINK, whose table has no reader now, is stopped.
+  if ! kill -0 "$reader" 2>/dev/null; then
+    zstd_ended=1
+    kill "$writer" 2>/dev/null || true
+    break
+  fi
+  read -r -t 0.2 -u 4 || true
+  [ $((SECONDS - checked)) -ge $step ] || continue
+  checked=$SECONDS
+  now=$(output_sizes)
+  if [ "$now" != "$sizes" ]; then
+    sizes=$now since=$SECONDS reported=0
+  elif [ $((SECONDS - since)) -ge $(((reported + 1) * quiet_seconds)) ]; then
+    reported=$((reported + 1))
+    echo "plink_ld.sh: PLINK (process $writer) has written nothing for $((SECONDS - since)) s: neither the LD table," \
+      "nor its log, nor its progress above has grown; it is still running"
+    sizes=$(output_sizes)
+  fi
 done
-if ! wait $reader; then
-  echo "plink_ld.sh: zstd failed to compress PLINK's table" >&2
-  [ $status != 0 ] || status=1
+status=0
+wait "$writer" || status=$?
+# The end of PLINK's table, for zstd.
+exec 3>&-
+zstd_status=0
+wait "$reader" || zstd_status=$?
+running=()
+if [ $zstd_ended = 1 ] || [ $zstd_status != 0 ]; then
+  echo "plink_ld.sh: zstd failed to compress PLINK's table (exit status $zstd_status)$([ $zstd_ended = 0 ] ||
+    echo "; PLINK was stopped")" >&2
+  exit 1
 fi
 if [ $status != 0 ]; then
   echo "plink_ld.sh: $plink failed with exit status $status" >&2
   exit $status
 fi
-mv "$work/plink.log" "$plink_log"
-mv "$work/plink.ld.zst" "$table"
+mv -- "$work/plink.log" "$plink_log"
+mv -- "$work/plink.ld.zst" "$table"

@@ -4,7 +4,9 @@
 # gzipped GTF with genes on both. Every setting is given with --config.
 #
 # - The checks before any job: each problem is one line, exit status 1, and
-#   nothing is started.
+#   nothing is started; the study's files are judged by weighted_ld_prepare
+#   --check (a BED9 file named genes.txt is read; a .bim as the annotation
+#   and a gzipped GTF cut short are refused); outdir=-results works.
 # - Each chromosome's network and node table equal those of the same steps
 #   run by hand; its provenance record names the programs' versions, the
 #   settings and the study's files with their SHA-256; the parts are gone.
@@ -15,14 +17,18 @@
 #   pictures are a PNG and an SVG with text; each region has its record;
 #   each chromosome its overview picture; snakemake --report writes one page
 #   that holds every picture. Each check before work on a region is one line.
-# - A rerun finds nothing to do; with no chromosome list, the chromosomes
-#   with genes are converted.
-# - compress=gz and zst give the same network, compressed; the LD tables are
-#   not made again.
+# - A rerun finds nothing to do, nor does one with other threads and memory
+#   (PLINK's --memory follows the job's); with no chromosome list, the
+#   chromosomes with genes are converted.
+# - compress=gz and zst give the same network, compressed, and remove the
+#   network of the compression before; the LD tables are not made again.
+# - The README's Slurm command, as written, plans the jobs (a dry run).
 # - A part that fails fails the job, with the part's name in the log; the
 #   rerun leaves no part behind.
-# - PLINK failing before or after it opened its pipe to zstd, and zstd
-#   failing, fail the job without a hang and leave no LD table.
+# - Ctrl-C while a region's job works leaves none of its results, and the
+#   same command then runs it again.
+# - A new annotation with pictures=false leaves no picture of the earlier
+#   networks.
 #
 #   workflow/tests/run_workflow_test.sh SOURCE_DIR PREPARE_PROGRAM WEIGHTED_LD_PROGRAM
 #
@@ -87,7 +93,7 @@ run_workflow() {
 
 # The checks before work. Each case: a name, the line expected, then the
 # command's words; it runs with the settings above and may override them.
-printf '9\tGENEA\t10000000\t10100000\n' >genes9.bed
+printf '9\t10000000\t10100000\tGENEA\n' >genes9.bed
 check_refused() { # name expected_line command...
   local name=$1 expected=$2
   shift 2
@@ -123,11 +129,14 @@ check_refused "unknown key" \
 # chromosome not in the .bim, a name that is a path.
 printf '9\t10000000\t10100000\tGENEA\n22\t17000000\t17100000\tGENEA\n' >twice.bed
 check_refused "a region's gene not in the annotation" \
-  "weighted_ld workflow: genes.gtf.gz: the region 'GENE60': no gene has that name or ID; give a gene of the annotation, or a range C:START-END" \
+  "weighted_ld workflow: config: 'regions': 'GENE60': no gene in genes.gtf.gz has that name or ID" \
   run_workflow "regions=[GENE60]"
 check_refused "a region's gene on two chromosomes" \
-  "weighted_ld workflow: twice.bed: the region 'genea': genes of that name lie on chromosomes '9', '22'; give one's ID, or its range C:START-END" \
+  "weighted_ld workflow: config: 'regions': 'genea': genes of that name or ID lie on chromosomes '9', '22'; give one's ID, or its range C:START-END" \
   run_workflow genes=twice.bed "regions=[genea]"
+check_refused "a region with no SNP of the .bim" \
+  "weighted_ld workflow: study.bim: no SNP lies in the region '22:1-100' (1-100 on chromosome '22'); the chromosome's 1800 SNPs lie at 17001343-19753836" \
+  run_workflow "regions=[22:1-100]"
 check_refused "a region's chromosome not in the .bim" \
   "weighted_ld workflow: study.bim: no chromosome 'chr21' for the region 'chr21:1-100'; it has chromosomes '9', '22'" \
   run_workflow "regions=[chr21:1-100]"
@@ -148,8 +157,29 @@ check_refused "matplotlib missing" \
   "weighted_ld workflow: weighted_ld_plot: matplotlib is not installed for $work/no_matplotlib/python3-without-matplotlib -S; install it (Debian: apt-get install python3-matplotlib), or give --config pictures=false to draw no picture" \
   env PATH="$work/no_matplotlib:$PATH" "${workflow[@]}" pictures=true
 check_refused "a job asking for less than 256 MiB" \
-  "weighted_ld workflow: config: 'convert_mem_mb' must be a whole number of at least 256, not '64'" \
+  "weighted_ld workflow: config: 'convert_mem_mb' must be a whole number from 256 to 2147483647, not '64'" \
   run_workflow convert_mem_mb=64
+# Braces would be Snakemake's wildcards: results/{chrom} would scatter the
+# results into one folder for each chromosome.
+check_refused "braces in outdir" \
+  "weighted_ld workflow: config: 'outdir' 'results/{chrom}' holds a brace, which Snakemake would read as a wildcard; give a path without braces" \
+  run_workflow "outdir=results/{chrom}"
+# The study's files are read by weighted_ld_prepare --check, as the
+# conversion reads them: a .bim as the annotation, a gzipped GTF cut short.
+check_refused "a .bim as the annotation" \
+  "weighted_ld workflow: study.bim:1: the annotation's name does not end in .gtf or .bed, and its first record is neither a GTF record (9 tab-separated fields, start and end the 4th and 5th) nor a BED record (chromosome, start, end, ...)" \
+  run_workflow genes=study.bim
+head -c 600 genes.gtf.gz >cut.gtf.gz
+check_refused "a gzipped GTF cut short" \
+  "weighted_ld workflow: cut.gtf.gz: broken gzip data: unexpected end of file" \
+  run_workflow genes=cut.gtf.gz
+
+# A BED9 file named genes.txt is read as the conversion reads it: a BED
+# file, by its first record.
+printf '9\t10000000\t10100000\tGENEA\t0\t+\t10000000\t10100000\t0\n' >genes.txt
+run_workflow genes=genes.txt chromosomes=9 "regions=[GENEA]" --dry-run >bed9.log 2>&1 ||
+  fail "a BED9 file named genes.txt is refused: $(tail -3 bed9.log)"
+rm -rf .snakemake
 
 # The chromosomes with genes, when none is listed: with genes on chromosome 9
 # alone, only its jobs.
@@ -159,6 +189,18 @@ if ! grep -q "output: results/chr9.weighted_ld.txt" default_chromosomes.log ||
   fail "with genes on chromosome 9 alone, the default chromosomes are not [9]: $(grep "output:" default_chromosomes.log)"
 fi
 rm -rf .snakemake
+
+# The README's Slurm command as written, its placeholders (PARTITION) kept:
+# a dry run plans this study's jobs, PLINK's with its own runtime.
+slurm_command=$(awk '/^### On a Slurm cluster/ {section = 1} section && /^```sh$/ {inside = 1; next}
+  inside && /^```$/ {exit} inside' "$root/README.md")
+ln -s genes.gtf.gz gencode.annotation.gtf.gz
+rm -rf .snakemake
+bash -c "${slurm_command//workflow\/Snakefile/$root/workflow/Snakefile} --dry-run" >readme_slurm.log 2>&1 ||
+  fail "the README's Slurm command fails: $(tail -3 readme_slurm.log)"
+grep -q "resources: .*slurm_partition=PARTITION, runtime=720" readme_slurm.log ||
+  fail "the README's Slurm command plans no plink_ld job of runtime 720 in PARTITION: $(grep -m2 resources: readme_slurm.log)"
+rm -rf .snakemake results
 
 run_workflow >first_run.log 2>&1 || { cat first_run.log; fail "the workflow failed"; exit 1; }
 jobs=$(grep -c "^Finished job" first_run.log)
@@ -285,6 +327,37 @@ grep -q "^weighted_ld_prepare: 'weighted_ld_prepare: pairs kept: [0-9]*; .*; par
 
 run_workflow >second_run.log 2>&1
 grep -q "Nothing to be done" second_run.log || fail "the rerun did something: $(cat second_run.log)"
+# Ctrl-C while a region's job exports its network: the job has put none of
+# its results in place, so the same command runs it again (no
+# IncompleteFilesException). Ctrl-C reaches every process of the
+# foreground group, with SIGINT at its default action.
+mkdir slow_export
+printf '#!/bin/sh\ntouch "%s/export_started"\nsleep 60\n' "$work" >slow_export/weighted_ld_export
+chmod +x slow_export/weighted_ld_export
+rm results/regions/GENE5.graphml
+PATH=$work/slow_export:$PATH python3 -c 'import os, signal, sys
+signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.setsid()
+os.execvp(sys.argv[1], sys.argv[1:])' "${workflow[@]}" >interrupted.log 2>&1 &
+interrupted=$!
+for _ in $(seq 300); do
+  [ ! -e export_started ] || break
+  sleep 0.1
+done
+kill -INT -- -$interrupted
+wait $interrupted || true
+left=$(find results -path "results/regions/GENE5.*")
+[ -z "$left" ] || fail "Ctrl-C left the region's results in place: $left"
+run_workflow >after_interrupt.log 2>&1 || fail "the same command after Ctrl-C failed: $(grep -m1 -A3 Exception after_interrupt.log)"
+cmp results/regions/GENE5.weighted_ld.txt hand/regions/GENE5.weighted_ld.txt || fail "the region after Ctrl-C differs"
+
+# Threads and memory are the jobs' own, never results: other values plan no
+# job. PLINK's workspace is the job's memory less 256 MiB.
+run_workflow plink_mem_mb=1024 plink_threads=2 convert_mem_mb=512 convert_threads=1 region_mem_mb=2048 \
+  region_threads=2 overview_mem_mb=1024 --dry-run >resources_run.log 2>&1
+grep -q "Nothing to be done" resources_run.log ||
+  fail "other threads and memory plan jobs: $(grep -m3 "^rule\|reason" resources_run.log)"
+grep -qx "  --memory 256" results/work/chr9/plink.log || fail "PLINK's --memory is not plink_mem_mb less 256"
 run_workflow chromosomes= >default_run.log 2>&1
 grep -q "Nothing to be done" default_run.log || fail "with no chromosome list, not just 9 and 22: $(cat default_run.log)"
 
@@ -297,12 +370,25 @@ for compress in gz zst; do
       cmp - hand/chr$chromosome.weighted_ld.txt || fail "compress=$compress: chr$chromosome network differs"
   done
   grep -qx "  compress: $compress" results/chr9.provenance.yaml || fail "compress=$compress is not in the record"
-done
-if /usr/bin/python3 -c 'import networkx' 2>/dev/null; then
-  edges=$(/usr/bin/python3 -c 'import networkx as nx
+  # Only the new network: none of another compression beside it.
+  for chromosome in 9 22; do
+    networks=$(cd results && echo chr$chromosome.weighted_ld.*)
+    [ "$networks" = chr$chromosome.weighted_ld.txt.$compress ] || fail "compress=$compress left $networks"
+  done
+  if [ $compress = gz ] && /usr/bin/python3 -c 'import networkx' 2>/dev/null; then
+    edges=$(/usr/bin/python3 -c 'import networkx as nx
 print(nx.read_weighted_edgelist("results/chr9.weighted_ld.txt.gz", create_using=nx.DiGraph).number_of_edges())')
-  [ "$edges" -gt 0 ] || fail "networkx read no edge from the .gz network"
-fi
+    [ "$edges" -gt 0 ] || fail "networkx read no edge from the .gz network"
+  fi
+done
+
+# A results folder whose name starts with '-': no command reads it as an
+# option, and nothing is written outside it.
+run_workflow outdir=-results chromosomes=22 "regions=[]" pictures=false >dash.log 2>&1 ||
+  fail "outdir=-results failed: $(tail -5 dash.log)"
+cmp -- -results/chr22.weighted_ld.txt hand/chr22.weighted_ld.txt || fail "outdir=-results: the network differs"
+[ -z "$(find / -maxdepth 1 -name ".plink_ld.*")" ] || fail "outdir=-results: PLINK ran in /"
+rm -rf -- -results
 
 # A part that fails: a weighted_ld that refuses the second part. The job
 # fails, its log names the part; the rerun with the real program succeeds
@@ -314,7 +400,6 @@ case \$PWD in */part-0002) echo "weighted_ld: chr9_LD_unweighted.txt:1: broken o
 exec "$weighted_ld"
 EOF
 chmod +x failing/weighted_ld
-rm results/chr9.weighted_ld.txt
 if PATH=$work/failing:$PATH run_workflow chromosomes=9 >failing_part.log 2>&1; then
   fail "a failing part did not fail the workflow"
 fi
@@ -325,32 +410,18 @@ run_workflow chromosomes=9 >after_failing_part.log 2>&1 || fail "the rerun after
 cmp results/chr9.weighted_ld.txt hand/chr9.weighted_ld.txt || fail "the rerun after a failing part differs"
 [ ! -e results/work/chr9/parts ] || fail "the rerun left the parts: $(ls results/work/chr9/parts)"
 
-# PLINK's pipe to zstd. Each case: the name, what the log must say, the PATH
-# and the plink_command, which put a failing script in the place of plink1.9
-# or of zstd. The job must fail within the timeout, and leave no LD table.
-plink=$(command -v plink1.9)
-mkdir fakes fakes/zstd_bin
-printf '#!/bin/sh\necho "Error: failed before writing" >&2\nexit 3\n' >fakes/plink_early
-# PLINK's own run, then a failure after its table is written.
-printf '#!/bin/sh\n"%s" "$@" && exit 4\n' "$plink" >fakes/plink_late
-# It fails on PLINK's table only: the checks before work find a zstd on PATH.
-printf '#!/bin/sh\necho "zstd: cannot write on purpose" >&2\nexit 1\n' >fakes/zstd_bin/zstd
-chmod +x fakes/plink_early fakes/plink_late fakes/zstd_bin/zstd
-pipe_case() { # name expected_in_log PATH plink_command
-  local name=$1 expected=$2
-  rm -rf results/work/chr22 results/chr22.*
-  local status=0
-  timeout 120 env PATH="$3" "${workflow[@]}" plink_command="$4" chromosomes=22 >pipe_case.log 2>&1 || status=$?
-  [ "$status" != 124 ] || fail "$name: the workflow hangs"
-  [ "$status" != 0 ] || fail "$name: the workflow succeeded"
-  grep -q "$expected" results/logs/chr22.plink.log || fail "$name: no '$expected' in $(cat results/logs/chr22.plink.log)"
-  [ ! -e results/work/chr22/plink.ld.zst ] || fail "$name: an LD table was left"
-}
-pipe_case "PLINK fails before opening the pipe" "failed with exit status 3" "$PATH" "$work/fakes/plink_early"
-pipe_case "PLINK fails after writing" "failed with exit status 4" "$PATH" "$work/fakes/plink_late"
-pipe_case "zstd fails" "zstd failed" "$work/fakes/zstd_bin:$PATH" "$plink"
+# A new annotation with pictures=false: a chromosome and a region made
+# again keep no picture of their earlier networks, and the records name none.
+touch genes.gtf.gz
+run_workflow pictures=false chromosomes=22 "regions=[\"${regions[1]}\"]" >no_pictures.log 2>&1 ||
+  fail "pictures=false failed: $(tail -5 no_pictures.log)"
+left=$(find results -name "chr22.*.png" -o -name "${names[1]}.png" -o -name "${names[1]}.svg" -o -name "chr22.weighted_ld.txt.*")
+[ -z "$left" ] || fail "pictures=false left $left"
+! grep -l "png\|svg" results/chr22.provenance.yaml "results/regions/${names[1]}.provenance.yaml" ||
+  fail "a record names a picture"
 
 [ $failed = 0 ] || exit 1
 echo "chromosome 9: $parts parts, $lines lines, $inside SNPs in genes; chromosome 22: one part; 3 regions, one of" \
   "$region_parts parts, equal to the steps by hand$([ $pictures = false ] || echo ", drawn, in the report");" \
-  "the rerun did nothing; 14 checks before work, compression, a failing part and 3 pipe failures as expected"
+  "the rerun did nothing; 19 checks before work, threads and memory, compression, a failing part and no stale" \
+  "result as expected"

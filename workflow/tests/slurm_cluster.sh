@@ -45,8 +45,9 @@ ln -s "$(dirname "$prepare")/weighted_ld_plot" "$(dirname "$prepare")/weighted_l
   "$(dirname "$prepare")/weighted_ld_join" "$cluster/bin/"
 export PATH=$cluster/bin:$PATH
 export SLURM_CONF=$cluster/slurm.conf
-# Snakemake's Slurm executor reads USER, which CI leaves unset.
-export USER=${USER:-$(id -un)}
+# Snakemake's Slurm executor reads USER, which CI leaves unset: the
+# workflow sets it, which this run checks.
+unset USER
 
 # Each daemon is stopped by the PID its own PID file gives, and waited for.
 stop_daemon() { # pid_file

@@ -37,6 +37,13 @@ TEST(OptionsTest, ReadsEveryOptionInEitherSpelling) {
   EXPECT_TRUE(flags.allow_intergenic);
   EXPECT_TRUE(flags.split);
   EXPECT_FALSE(options.allow_intergenic);
+  // --check takes --region and --chromosome once for each time given.
+  const prepare_options check =
+      parse({"--region", "A", "--check", "--genes", "g", "--region=9:1-2", "--chromosome", "9", "--chromosome", "X"});
+  EXPECT_TRUE(check.check);
+  EXPECT_EQ(check.regions, (std::vector<std::string>{"A", "9:1-2"}));
+  EXPECT_EQ(check.chromosomes, (std::vector<std::string>{"9", "X"}));
+  EXPECT_FALSE(options.check);
 }
 
 TEST(OptionsTest, AWrongOrMissingOptionIsOneError) {
@@ -48,6 +55,7 @@ TEST(OptionsTest, AWrongOrMissingOptionIsOneError) {
       {{"--bim", "b", "--ld", "l", "--genes", "g"}, "missing option --chromosome (see --help)"},
       {{"--bim", "b", "--ld", "l", "--genes", "g", "--chromosome"}, "option --chromosome needs a value (see --help)"},
       {{"--bim", "b", "--bim", "c"}, "option --bim is given twice (see --help)"},
+      {{"--region", "A", "--region", "B"}, "option --region is given twice (see --help)"},
       {{"--output-dir", ".", "--output-dir=x"}, "option --output-dir is given twice (see --help)"},
       {{"--allow-intergenic", "--allow-intergenic"}, "option --allow-intergenic is given twice (see --help)"},
       {{"--bim="}, "option --bim has an empty value (see --help)"},
