@@ -40,7 +40,7 @@ int run_join(const join_options& options) {
     join(options);
     return exit_ok;
   } catch (const conversion_error& error) {
-    std::fprintf(stderr, "weighted_ld_join: %s\n", error.what());
+    std::fprintf(stderr, "weighted_ld_join: %s\n", one_line(error.what()).c_str());
     return error.status();
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "weighted_ld_join: out of memory\n");

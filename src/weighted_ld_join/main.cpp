@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   try {
     options = parse_join_options(argc, argv);
   } catch (const conversion_error& error) {
-    std::fprintf(stderr, "weighted_ld_join: %s\n", error.what());
+    std::fprintf(stderr, "weighted_ld_join: %s\n", one_line(error.what()).c_str());
     return error.status();
   }
   if (options.help) {

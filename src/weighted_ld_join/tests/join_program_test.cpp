@@ -219,6 +219,8 @@ TEST_F(JoinProgramTest, RefusesWhatItCannotWrite) {
        "join reads; nothing written"},
       {"parts -o missing/network.txt", 2, "missing/network.txt: cannot create: No such file or directory"},
       {"nowhere -o network.txt", 2, "nowhere: no such folder"},
+      // Control bytes of a name are written as \xNN: the error stays one line.
+      {"\"$(printf 'now\\033[31m\\nhere')\" -o network.txt", 2, "now\\x1b[31m\\x0ahere: no such folder"},
       {". -o network.txt", 1,
        ".: holds neither chr9_raw_processed.txt nor the parts of weighted_ld_prepare --split (part-0001/, ...)"},
       {"parts", 1, "missing option -o FILE (see --help)"},
