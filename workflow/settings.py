@@ -6,9 +6,12 @@ found, each one line: unknown or wrong values, programs not on PATH (or a
 weighted_ld_plot without matplotlib), a PLINK fileset or an annotation that
 is missing or that weighted_ld_prepare --check refuses, a chromosome the
 .bim lacks or on which the annotation has no gene, a region whose gene or
-chromosome is not found, or that holds no SNP. Nothing is started while
-there is one. The study's files are read by weighted_ld_prepare alone
-(study_files.py).
+chromosome is not found, or that holds no SNP. With VCFs instead of a
+fileset: a pattern that matches no file for a chromosome, a VCF whose
+header lacks the INFO field of info_filter or the FORMAT field of
+vcf_dosage. Nothing is started while there is one. The annotation and the
+.bim are read by weighted_ld_prepare alone (study_files.py), the VCFs'
+headers by vcf_files.py.
 """
 import os
 import pwd
@@ -20,6 +23,7 @@ from dataclasses import dataclass, field
 
 import regions as region_texts
 import study_files
+import vcf_files
 
 # No job asks for less: Snakemake's own two processes in a cluster job take
 # about 75 MB each.
@@ -28,10 +32,14 @@ SMALLEST_JOB_MB = 256
 # Snakemake's processes, zstd (about 40 MB) and PLINK beyond its workspace.
 PLINK_JOB_RESERVE_MB = 256
 SMALLEST_PLINK_WORKSPACE_MB = 64
+# plink2 takes no --memory below 640 MiB.
+SMALLEST_PLINK2_WORKSPACE_MB = 640
 COMPRESSIONS = {"none": "", "gz": ".gz", "zst": ".zst"}
 # The largest whole number of PLINK's options (--memory, --threads), and of
 # a job's threads and memory.
 LARGEST = 2**31 - 1
+# PLINK 1.9's --parallel takes at most 32768 pieces.
+LARGEST_SHARDS = 32768
 # The numeric settings: (key, whole number, lowest, highest), in the order
 # their problems are listed. PLINK takes an --ld-window up to 2^31 - 2, and
 # a window in kb beyond the largest position (2^31 - 1) holds no more.
@@ -46,13 +54,24 @@ NUMBERS = (
     ("convert_mem_mb", True, SMALLEST_JOB_MB, LARGEST),
     ("region_mem_mb", True, SMALLEST_JOB_MB, LARGEST),
     ("overview_mem_mb", True, SMALLEST_JOB_MB, LARGEST),
+    ("import_mem_mb", True, PLINK_JOB_RESERVE_MB + SMALLEST_PLINK2_WORKSPACE_MB, LARGEST),
+    ("min_maf", False, 0, 0.5),
+    ("ld_shards", True, 1, LARGEST_SHARDS),
 )
 # Chromosome names that can name files and a PLINK --chr argument.
 CHROMOSOME_NAME = re.compile(r"[A-Za-z0-9_][A-Za-z0-9_.-]*")
 # The settings that name files: the results' folder holds the results, and
-# every path is in a rule's files or commands.
-PATHS = ("plink", "genes", "outdir", "plink_command")
-REQUIRED_PATHS = ("plink", "genes")
+# every path is in a rule's files or commands. The study is one of plink and
+# vcf.
+PATHS = ("plink", "vcf", "genes", "outdir", "plink_command", "plink2_command")
+REQUIRED_PATHS = ("genes",)
+STUDY_PATHS = ("plink", "vcf")
+# info_filter: KEY OP NUMBER, as plink2's --extract-if-info takes it, with
+# an INFO key that names no file and holds nothing a shell reads.
+INFO_FILTER = re.compile(r"\s*([A-Za-z_][A-Za-z0-9_.]*)\s*(<=|>=|!=|<|>|=)\s*"
+                         r"([-+]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][-+]?[0-9]+)?)\s*")
+# vcf_dosage: the FORMAT field of plink2's dosage= (DS, HDS, ...).
+DOSAGE_FIELD = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 
 
 @dataclass
@@ -60,6 +79,7 @@ class Settings:
     """The values read_settings() found; their defaults are config.yaml's."""
 
     plink: str = ""
+    vcf: str = ""  # one VCF or BCF file, or a pattern with {chrom}
     genes: str = ""
     chromosomes: list = field(default_factory=list)
     outdir: str = ""
@@ -67,6 +87,12 @@ class Settings:
     ld_window: int = 0
     ld_window_r2: float = 0
     plink_command: str = ""
+    plink2_command: str = ""
+    vcf_dosage: str = ""
+    info_filter: str = ""  # KEY OP NUMBER, written with one blank between
+    min_maf: float = 0
+    ld_shards: int = 1
+    import_mem_mb: int = 0
     compress: str = "none"
     plink_threads: int = 0
     plink_mem_mb: int = 0
@@ -83,6 +109,10 @@ class Settings:
     @property
     def network_suffix(self):
         return ".txt" + COMPRESSIONS[self.compress]
+
+    @property
+    def vcf_pattern(self):
+        return vcf_files.CHROM in self.vcf
 
 
 def printable(text, limit=60):
@@ -116,10 +146,13 @@ def number(value, key, problems, integer, lowest, highest):
 
 def path(value, key, problems):
     """A config value that names a file or a folder, or "" with a problem.
-    Braces would be Snakemake's wildcards in a rule's files; a relative path
+    Braces would be Snakemake's wildcards in a rule's files: only vcf's
+    {chrom} is taken, which the workflow fills in itself. A relative path
     that starts with '-' is made absolute, so that no command reads it as an
     option."""
     if value is None or value == "":
+        if key in STUDY_PATHS:
+            return ""
         problems.append(f"config: '{key}' is not set; give it as --config {key}=..." if key in REQUIRED_PATHS
                         else f"config: '{key}' is empty")
         return ""
@@ -127,9 +160,12 @@ def path(value, key, problems):
         problems.append(f"config: '{key}' must be one path, not {printable(value)}")
         return ""
     text = str(value)
-    if "{" in text or "}" in text:
+    braces = text.replace(vcf_files.CHROM, "") if key == "vcf" else text
+    if "{" in braces or "}" in braces:
+        allowed = "; give a path without braces" if key != "vcf" else (
+            "; give a path without braces but {chrom}, which stands for the chromosome's name")
         problems.append(f"config: '{key}' {printable(text)} holds a brace, which Snakemake would read as a"
-                        " wildcard; give a path without braces")
+                        f" wildcard{allowed}")
         return ""
     if not all(c.isprintable() for c in text):
         problems.append(f"config: '{key}' {printable(text)} holds a character that cannot be printed")
@@ -186,6 +222,13 @@ def read_settings(config, known_keys, check_study=True):
     for key in PATHS:
         setattr(settings, key, path(config.get(key), key, problems))
     settings.outdir = settings.outdir.rstrip("/") or "/"
+    given = [key for key in STUDY_PATHS if config.get(key) not in (None, "")]
+    if not given:
+        problems.append("config: the study is not set; give --config plink=PREFIX (a PLINK fileset) or"
+                        " vcf=FILE (a VCF or BCF file, or a pattern with {chrom} for one file per chromosome)")
+    elif len(given) == 2:
+        problems.append("config: 'plink' and 'vcf' are both set; give the study as one of them")
+    read_vcf_options(settings, config, problems)
     for key, integer, lowest, highest in NUMBERS:
         setattr(settings, key, number(config.get(key), key, problems, integer, lowest, highest))
     # From --config, true and false come as text.
@@ -210,6 +253,32 @@ def read_settings(config, known_keys, check_study=True):
     return settings
 
 
+def read_vcf_options(settings, config, problems):
+    """vcf_dosage and info_filter: each a form that plink2 takes and that
+    holds nothing a shell would read; they, and a nonzero min_maf, need
+    vcf."""
+    dosage = config.get("vcf_dosage")
+    if dosage not in (None, ""):
+        if not isinstance(dosage, str) or not DOSAGE_FIELD.fullmatch(dosage):
+            problems.append(f"config: 'vcf_dosage' must be the name of a FORMAT field (DS, HDS, ...), not"
+                            f" {printable(dosage)}")
+        else:
+            settings.vcf_dosage = dosage
+    info = config.get("info_filter")
+    if info not in (None, ""):
+        match = INFO_FILTER.fullmatch(info) if isinstance(info, str) else None
+        if not match:
+            problems.append(f"config: 'info_filter' must be KEY OP NUMBER (R2 >= 0.3, say; OP one of < <= > >= ="
+                            f" !=), not {printable(info)}")
+        else:
+            settings.info_filter = " ".join(match.groups())
+    if not config.get("vcf"):
+        used = [key for key in ("vcf_dosage", "info_filter") if config.get(key) not in (None, "")]
+        if used:
+            problems.append(f"config: {name_list(used)} {'is' if len(used) == 1 else 'are'} read from VCFs; give"
+                            " the study as vcf=..., or leave them empty")
+
+
 def check_programs(settings):
     needed = (["weighted_ld", "weighted_ld_prepare", "weighted_ld_join"] + (["weighted_ld_plot"] if settings.pictures else [])
               + (["weighted_ld_export"] if settings.regions else []))
@@ -226,11 +295,14 @@ def check_programs(settings):
         settings.problems.append(f"{', '.join(missing)}: not found on PATH; install it (Debian: apt-get install"
                                  f" {' '.join(missing)})")
     # shutil.which() takes a command with a folder in it as the path it is.
-    command = settings.plink_command
-    if not shutil.which(command):
-        where = "is not an executable file" if os.sep in command else "is not found on PATH"
-        settings.problems.append(f"config: plink_command {printable(command)} {where}; install PLINK 1.9"
-                                 " (Debian: apt-get install plink1.9) or give plink_command its full path")
+    plinks = [("plink_command", "PLINK 1.9", "plink1.9")] + ([("plink2_command", "PLINK 2", "plink2")]
+                                                               if settings.vcf else [])
+    for key, program, package in plinks:
+        command = getattr(settings, key)
+        if not shutil.which(command):
+            where = "is not an executable file" if os.sep in command else "is not found on PATH"
+            settings.problems.append(f"config: {key} {printable(command)} {where}; install {program}"
+                                     f" (Debian: apt-get install {package}) or give {key} its full path")
 
 
 def check_matplotlib(settings):
@@ -272,13 +344,12 @@ def check_study_files(settings):
     without a list, every chromosome of the .bim that has genes. Each region
     finds its chromosome, and holds SNPs."""
     problems = settings.problems
-    for ending in (".bed", ".bim", ".fam"):
-        if not os.path.isfile(settings.plink + ending):
-            problems.append(f"{settings.plink + ending}: no such file; 'plink' names the prefix of the PLINK"
-                            " fileset's .bed, .bim and .fam")
-            return
-    if not os.path.isfile(settings.genes):
-        problems.append(f"{settings.genes}: no such file; 'genes' names the gene annotation, a GTF or a BED file")
+    missing = missing_file(settings)
+    if missing:
+        problems.append(missing)
+        return
+    if settings.vcf:
+        check_vcf_study(settings)
         return
     bim = settings.plink + ".bim"
     try:
@@ -293,6 +364,21 @@ def check_study_files(settings):
     else:
         default_chromosomes(settings, bim, study)
     place_regions(settings, bim, study)
+
+
+def missing_file(settings):
+    """The problem of the first of the study's files that is missing (the
+    fileset's, or the one VCF, then the annotation), or None."""
+    if settings.vcf and not settings.vcf_pattern and not os.path.isfile(settings.vcf):
+        return (f"{settings.vcf}: no such file; 'vcf' names a VCF or BCF file, or a pattern with {{chrom}} for one"
+                " file per chromosome")
+    for ending in (".bed", ".bim", ".fam") if not settings.vcf else ():
+        if not os.path.isfile(settings.plink + ending):
+            return (f"{settings.plink + ending}: no such file; 'plink' names the prefix of the PLINK fileset's .bed,"
+                    " .bim and .fam")
+    if not os.path.isfile(settings.genes):
+        return f"{settings.genes}: no such file; 'genes' names the gene annotation, a GTF or a BED file"
+    return None
 
 
 def region_chromosome(settings, name):
@@ -377,3 +463,124 @@ def place_regions(settings, bim, study):
                                      " give it in --config chromosomes=...")
         else:
             region.chromosome = run.get(placed.code, bare_name(found.name))
+
+
+def study_paths(settings):
+    """The study's files, whose sizes and SHA-256 the records list: the
+    fileset, or every VCF that vcf names."""
+    if not settings.vcf:
+        return [settings.plink + ending for ending in (".bed", ".bim", ".fam")]
+    if settings.vcf_pattern:
+        return sorted(vcf_files.pattern_files(settings.vcf).values())
+    return [settings.vcf]
+
+
+def vcf_chromosomes(settings):
+    """The VCF's chromosomes as {name as written: path}: for a pattern, the
+    text that stands for {chrom} in each file it matches; for one file, the
+    IDs of its ##contig lines, or (without any) the chromosomes of its
+    records, which reads the whole file."""
+    if settings.vcf_pattern:
+        return vcf_files.pattern_files(settings.vcf)
+    found = vcf_files.read_header(settings.vcf)
+    names = found.contigs or ([] if vcf_files.is_bcf_name(settings.vcf)
+                              else vcf_files.record_chromosomes(settings.vcf))
+    return {name: settings.vcf for name in names}
+
+
+def vcf_path(settings, chromosome):
+    """The VCF of a chromosome of the run (named as results are: the VCF's
+    name without chr)."""
+    if not settings.vcf_pattern:
+        return settings.vcf
+    return next(path for value, path in sorted(vcf_files.pattern_files(settings.vcf).items())
+                if bare_name(value) == chromosome)
+
+
+def check_vcf_study(settings):
+    """The VCFs and the annotation: weighted_ld_prepare --check reads the
+    annotation and finds each name's chromosome; the chromosomes asked for
+    have a VCF (a file of the pattern, or a contig of the one file) and
+    genes; without a list, every chromosome of the VCFs that has genes. The
+    header of each VCF of the run has the INFO field of info_filter and the
+    FORMAT field of vcf_dosage. Each region finds its chromosome among the
+    VCFs'; whether it holds variants, its job finds (they are known once
+    plink2 has read the VCF)."""
+    problems = settings.problems
+    where = f"{settings.vcf}" if not settings.vcf_pattern else f"'vcf' {printable(settings.vcf)}"
+    try:
+        written = {name: path for name, path in vcf_chromosomes(settings).items()
+                   if CHROMOSOME_NAME.fullmatch(bare_name(name))}
+    except vcf_files.unreadable as failure:
+        problems.append(str(failure))
+        return
+    if not written:
+        problems.append(f"{where}: matches no file" if settings.vcf_pattern
+                        else f"{settings.vcf}: no chromosome in its header's ##contig lines nor in its records")
+        return
+    asked = settings.asked_chromosomes or []
+    try:
+        study = study_files.check_study(settings.genes, None, list(written) + [n for n in asked if n not in written],
+                                        [region.text for region in settings.regions])
+    except study_files.check_failed as failure:
+        problems.append(re.sub(r"^option --region ", "config: 'regions': ", str(failure)))
+        return
+    by_code = {}
+    for name in written:
+        if study.codes[name] in by_code:
+            problems.append(f"{where}: chromosome {printable(by_code[study.codes[name]])} and {printable(name)} are"
+                            " the same chromosome; give one file each")
+            return
+        by_code[study.codes[name]] = name
+    gene_codes = {code for _, code in study.gene_chromosomes}
+    vcf_names = name_list(written)
+    if settings.asked_chromosomes is not None:
+        missing = [name for name in asked if study.codes[name] not in by_code]
+        no_genes = [name for name in asked if study.codes[name] in by_code and study.codes[name] not in gene_codes]
+        if missing:
+            looked = (f"; no file {printable(settings.vcf.replace(vcf_files.CHROM, missing[0]))} or"
+                      f" {printable(settings.vcf.replace(vcf_files.CHROM, 'chr' + missing[0]))}"
+                      if settings.vcf_pattern else "")
+            problems.append(f"{where}: no chromosome {name_list(missing)}{looked}; it has chromosomes {vcf_names}")
+        if no_genes:
+            problems.append(f"{settings.genes}: no gene on chromosome {name_list(no_genes)};"
+                            f" it has genes on {genes_on(study)}")
+        codes = list(dict.fromkeys(study.codes[name] for name in asked if study.codes[name] in by_code))
+    else:
+        codes = [study.codes[name] for name in written if study.codes[name] in gene_codes]
+        if not codes:
+            problems.append(f"{settings.genes}: no gene on any chromosome of {where} ({vcf_names}); it has genes on"
+                            f" {genes_on(study)}")
+    settings.chromosomes = [bare_name(by_code[code]) for code in codes]
+    for region, placed in zip(settings.regions, study.regions):
+        text = f"the region {printable(region.text)}"
+        if placed.code not in by_code:
+            problems.append(f"{where}: no chromosome {printable(placed.chromosome)} for {text}; it has chromosomes"
+                            f" {vcf_names}")
+        elif placed.code not in gene_codes:
+            problems.append(f"{settings.genes}: no gene on chromosome {printable(placed.chromosome)} of {text};"
+                            f" it has genes on {genes_on(study)}")
+        else:
+            region.chromosome = bare_name(by_code[placed.code])
+    if problems:
+        return
+    run_codes = set(codes) | {placed.code for placed in study.regions}
+    check_vcf_headers(settings, sorted({written[by_code[code]] for code in run_codes}))
+
+
+def check_vcf_headers(settings, paths):
+    """Each VCF's header names the INFO field of info_filter, and the FORMAT
+    field of vcf_dosage."""
+    info = settings.info_filter.split(" ")[0] if settings.info_filter else None
+    for path in paths:
+        try:
+            found = vcf_files.read_header(path)
+        except vcf_files.unreadable as failure:
+            settings.problems.append(str(failure))
+            continue
+        if info and info not in found.info:
+            settings.problems.append(f"{path}: its header has no INFO field {printable(info)} (no ##INFO=<ID={info},...>"
+                                     f" line), which 'info_filter' reads; it has {name_list(found.info) or 'none'}")
+        if settings.vcf_dosage and settings.vcf_dosage not in found.formats:
+            settings.problems.append(f"{path}: its header has no FORMAT field {printable(settings.vcf_dosage)}, which"
+                                     f" 'vcf_dosage' reads; it has {name_list(found.formats) or 'none'}")

@@ -46,10 +46,11 @@ class check_failed(Exception):
 
 
 def check_study(genes, bim, chromosomes=(), regions=()):
-    """The facts of the study, read by weighted_ld_prepare --check; raises
+    """The facts of the study, read by weighted_ld_prepare --check (without
+    a .bim when bim is None: the annotation's and the names'); raises
     check_failed with the program's line when it refuses a file or a
     region."""
-    command = ["weighted_ld_prepare", "--check", f"--genes={genes}", f"--bim={bim}"]
+    command = ["weighted_ld_prepare", "--check", f"--genes={genes}"] + ([f"--bim={bim}"] if bim else [])
     command += [f"--chromosome={name}" for name in chromosomes] + [f"--region={text}" for text in regions]
     try:
         result = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True)

@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# PLINK's r² table of one chromosome, compressed with zstd on the way: PLINK
-# writes its plain table into a named pipe that zstd reads, so the plain
-# table never lands on disk.
+# PLINK's r² table of one chromosome, or of one shard of it, compressed with
+# zstd on the way: PLINK writes its plain table into a named pipe that zstd
+# reads, so the plain table never lands on disk.
 #
-#   plink_ld.sh PLINK BFILE CHROMOSOME WINDOW_KB WINDOW WINDOW_R2 THREADS JOB_MB RESERVE_MB TABLE PLINK_LOG [QUIET_SECONDS]
+#   plink_ld.sh PLINK BED BIM FAM CHROMOSOME WINDOW_KB WINDOW WINDOW_R2 MIN_MAF THREADS JOB_MB RESERVE_MB
+#               SHARD SHARDS TABLE PLINK_LOG [QUIET_SECONDS]
+#
+# PLINK reads the genotypes of BED and FAM with the variant list BIM (a
+# renamed copy of the study's, say). MIN_MAF above 0 is PLINK's --maf. With
+# SHARDS above 1, PLINK computes the SHARD-th of SHARDS pieces of the table
+# (--parallel SHARD SHARDS): the first piece has the table's header, the
+# others none, and the pieces concatenated in order are the whole table, as
+# their zstd files concatenated are one zstd stream of it.
 #
 # PLINK's workspace (--memory) is the job's memory JOB_MB less RESERVE_MB,
 # what the job's other processes take. TABLE (the .ld.zst) and PLINK_LOG
@@ -22,8 +30,8 @@
 # output has grown for QUIET_SECONDS (600 unless given), a line says so, and
 # again after each further QUIET_SECONDS; PLINK is left running.
 set -euo pipefail
-plink=$1 bfile=$2 chromosome=$3 window_kb=$4 window=$5 window_r2=$6 threads=$7 job_mb=$8 reserve_mb=$9
-table=${10} plink_log=${11} quiet_seconds=${12:-600}
+plink=$1 bed=$2 bim=$3 fam=$4 chromosome=$5 window_kb=$6 window=$7 window_r2=$8 min_maf=$9 threads=${10}
+job_mb=${11} reserve_mb=${12} shard=${13} shards=${14} table=${15} plink_log=${16} quiet_seconds=${17:-600}
 workspace=$((job_mb - reserve_mb))
 work=$(mktemp -d -- "$(dirname -- "$table")/.plink_ld.XXXXXX")
 running=()
@@ -36,18 +44,26 @@ trap stop EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
-mkfifo "$work/plink.ld" "$work/clock"
+# PLINK names a piece's table OUT.ld.SHARD.
+pieces=() ld=$work/plink.ld
+if [ "$shards" -gt 1 ]; then
+  pieces=(--parallel "$shard" "$shards") ld=$work/plink.ld.$shard
+fi
+maf=()
+[ "$(awk -v maf="$min_maf" 'BEGIN {print (maf > 0)}')" = 0 ] || maf=(--maf "$min_maf")
+mkfifo "$ld" "$work/clock"
 # Opened for reading and writing, a named pipe never blocks the opener (on
 # Linux). Descriptor 3 keeps a writer on PLINK's pipe, so that zstd reads on
 # between PLINK's passes, and a reader, so that PLINK's opens never block.
 # Nothing is ever written into the clock: reading it with a timeout is a
 # wait that starts no process.
-exec 3<>"$work/plink.ld" 4<>"$work/clock"
-zstd -q -3 -o "$work/plink.ld.zst" <"$work/plink.ld" 3>&- 4>&- &
+exec 3<>"$ld" 4<>"$work/clock"
+zstd -q -3 -o "$work/plink.ld.zst" <"$ld" 3>&- 4>&- &
 reader=$!
 running+=("$reader")
-"$plink" --bfile "$bfile" --chr "$chromosome" --r2 --ld-window-kb "$window_kb" --ld-window "$window" \
-  --ld-window-r2 "$window_r2" --threads "$threads" --memory "$workspace" --out "$work/plink" 3>&- 4>&- &
+"$plink" --bed "$bed" --bim "$bim" --fam "$fam" --chr "$chromosome" "${maf[@]}" --r2 --ld-window-kb "$window_kb" \
+  --ld-window "$window" --ld-window-r2 "$window_r2" "${pieces[@]}" --threads "$threads" --memory "$workspace" \
+  --out "$work/plink" 3>&- 4>&- &
 writer=$!
 running+=("$writer")
 

@@ -4,7 +4,8 @@
 # - With the real PLINK 1.9 and a workspace too small for the whole table
 #   (4000 SNPs within 1000 kb, --memory 64, PLINK's least), PLINK writes its
 #   table in several passes, each opening the pipe again; the compressed
-#   table must equal PLINK's own plain --r2 with the same settings.
+#   table must equal PLINK's own plain --r2 with the same settings. So must
+#   the 3 shards' tables (--parallel), concatenated.
 # - A PLINK that writes nothing for longer than QUIET_SECONDS gets a line in
 #   the log, and the run still succeeds when it goes on.
 # - PLINK failing before or after it opened the pipe, and zstd failing at
@@ -40,8 +41,8 @@ mkdir out
 # JOB_MB 320 less RESERVE_MB 256: PLINK's --memory 64.
 run_step() { # plink log [QUIET_SECONDS]
   rm -f out/plink.ld.zst out/plink.log
-  timeout 60 bash "$script" "$1" study 1 "${settings[@]}" 1 320 256 out/plink.ld.zst out/plink.log ${3:+"$3"} \
-    >"$2" 2>&1
+  timeout 60 bash "$script" "$1" study.bed study.bim study.fam 1 "${settings[@]}" 0 1 320 256 1 1 out/plink.ld.zst \
+    out/plink.log ${3:+"$3"} >"$2" 2>&1
 }
 
 status=0
@@ -56,6 +57,23 @@ pairs=$(($(wc -l <plain.ld) - 1))
 [ "$pairs" -ge 5000 ] || fail "PLINK's table has only $pairs pairs"
 zstd -dc out/plink.ld.zst 2>/dev/null | cmp -s - plain.ld || fail "the table differs from PLINK's plain --r2"
 [ -z "$(find out -name ".plink_ld.*")" ] || fail "the step left its work folder"
+
+# The same table in 3 shards (--parallel K 3), each in passes too: the first
+# piece alone has the header, and the pieces' zstd files concatenated
+# decompress to PLINK's plain table.
+for shard in 1 2 3; do
+  status=0
+  timeout 60 bash "$script" plink1.9 study.bed study.bim study.fam 1 "${settings[@]}" 0 1 320 256 $shard 3 \
+    out/shard.$shard.zst out/shard.$shard.log >shard.log 2>&1 || status=$?
+  [ $status = 0 ] || fail "shard $shard of 3: exit status $status: $(tail -2 shard.log)"
+  grep -qx "  --parallel $shard 3" out/shard.$shard.log || fail "shard $shard: PLINK's log has no --parallel $shard 3"
+done
+headers=$(cat out/shard.[123].zst | zstd -dc | grep -c CHR_A || true)
+[ "$headers" = 1 ] || fail "the shards hold $headers headers, not 1"
+cat out/shard.[123].zst | zstd -dc | cmp -s - plain.ld || fail "the 3 shards concatenated differ from PLINK's plain --r2"
+for shard in 2 3; do
+  [ "$(zstd -dc out/shard.$shard.zst | wc -l)" -gt 1000 ] || fail "shard $shard holds few pairs"
+done
 
 # A PLINK that writes its table in two passes, 3 s apart: with QUIET_SECONDS
 # 1, the log says that it has written nothing for a while.
@@ -100,4 +118,5 @@ failing_case "zstd fails at once" "zstd failed" "$work/zstd_now:$PATH" "$plink"
 failing_case "zstd fails in the middle of the table" "zstd failed .*PLINK was stopped" "$work/zstd_later:$PATH" "$plink"
 
 [ $failed = 0 ] || exit 1
-echo "PLINK in $passes passes: $pairs pairs, equal to its plain --r2; a slow PLINK reported; 4 failures as expected"
+echo "PLINK in $passes passes: $pairs pairs, equal to its plain --r2, and in 3 shards; a slow PLINK reported; 4" \
+  "failures as expected"

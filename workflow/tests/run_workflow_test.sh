@@ -123,7 +123,7 @@ check_refused "programs not on PATH" \
   "weighted_ld workflow: weighted_ld, weighted_ld_prepare, weighted_ld_join, weighted_ld_plot, weighted_ld_export: not found on PATH; install the weighted-ld package, or put the folder that holds the programs on PATH; or give --config pictures=false to draw no picture" \
   env PATH="${PATH#"$work/bin:"}" "${workflow[@]}" pictures=true
 check_refused "unknown key" \
-  "weighted_ld workflow: config: unknown key 'prepare_mem_mb'; the keys are chromosomes, compress, convert_mem_mb, convert_threads, genes, ld_window, ld_window_kb, ld_window_r2, outdir, overview_mem_mb, pictures, plink, plink_command, plink_mem_mb, plink_threads, region_mem_mb, region_threads, regions" \
+  "weighted_ld workflow: config: unknown key 'prepare_mem_mb'; the keys are chromosomes, compress, convert_mem_mb, convert_threads, genes, import_mem_mb, info_filter, ld_shards, ld_window, ld_window_kb, ld_window_r2, min_maf, outdir, overview_mem_mb, pictures, plink, plink2_command, plink_command, plink_mem_mb, plink_threads, region_mem_mb, region_threads, regions, vcf, vcf_dosage" \
   run_workflow prepare_mem_mb=1024
 # The regions: a gene not in the annotation, a name on two chromosomes, a
 # chromosome not in the .bim, a name that is a path.
@@ -204,9 +204,9 @@ rm -rf .snakemake results
 
 run_workflow >first_run.log 2>&1 || { cat first_run.log; fail "the workflow failed"; exit 1; }
 jobs=$(grep -c "^Finished job" first_run.log)
-expected_jobs=$([ $pictures = true ] && echo 10 || echo 8)
+expected_jobs=$([ $pictures = true ] && echo 11 || echo 9)
 [ "$jobs" = "$expected_jobs" ] ||
-  fail "the run took $jobs jobs, not 2 per chromosome, an overview per chromosome, one per region and the target"
+  fail "the run took $jobs jobs, not the renamed .bim, 2 per chromosome, an overview per chromosome, one per region and the target"
 
 # The same steps by hand.
 mkdir hand
@@ -302,7 +302,8 @@ fi
 left=$(cd results && find . -type f | sed 's|^\./||; s|work/inputs/[0-9a-f]*\.yaml$|work/inputs/KEY.yaml|' | sort | tr '\n' ' ')
 files=(chr22.nodes.tsv chr22.provenance.yaml chr22.weighted_ld.txt chr9.nodes.tsv chr9.provenance.yaml
   chr9.weighted_ld.txt logs/chr22.convert.log logs/chr22.plink.log logs/chr9.convert.log logs/chr9.plink.log
-  work/chr22/plink.ld.zst work/chr22/plink.log work/chr9/plink.ld.zst work/chr9/plink.log work/inputs/KEY.yaml)
+  work/chr22/plink.ld.zst work/chr22/plink.log work/chr9/plink.ld.zst work/chr9/plink.log work/inputs/KEY.yaml
+  work/study.renamed.bim logs/renamed_bim.log)
 [ $pictures = false ] || files+=(chr9.overview.png chr22.overview.png logs/chr9.overview.log logs/chr22.overview.log)
 for name in "${names[@]}"; do
   files+=("logs/regions/$name.log" "regions/$name".{weighted_ld.txt,nodes.tsv,graphml,provenance.yaml})

@@ -152,7 +152,8 @@ class StudyFiles(unittest.TestCase):
                 ["plink", "genes", "chromosomes", "outdir", "ld_window_kb", "ld_window", "ld_window_r2",
                  "plink_command", "compress", "plink_threads", "plink_mem_mb", "convert_threads",
                  "convert_mem_mb", "regions", "pictures", "region_threads", "region_mem_mb",
-                 "overview_mem_mb"]))),
+                 "overview_mem_mb", "vcf", "vcf_dosage", "info_filter", "min_maf", "plink2_command",
+                 "ld_shards", "import_mem_mb"]))),
             ({"pictures": "yes"}, "config: 'pictures' must be true or false, not 'yes'"),
             ({"region_mem_mb": 100}, "config: 'region_mem_mb' must be a whole number from 256 to 2147483647, not"
                                      " '100'"),
@@ -165,7 +166,17 @@ class StudyFiles(unittest.TestCase):
             ({"plink_command": "plink}"}, "config: 'plink_command' 'plink}' holds a brace, which Snakemake would"
                                           " read as a wildcard; give a path without braces"),
             ({"outdir": "a\nb"}, "config: 'outdir' 'a\\x0ab' holds a character that cannot be printed"),
-            ({"plink": ""}, "config: 'plink' is not set; give it as --config plink=..."),
+            ({"plink": ""}, "config: the study is not set; give --config plink=PREFIX (a PLINK fileset) or vcf=FILE"
+                            " (a VCF or BCF file, or a pattern with {chrom} for one file per chromosome)"),
+            ({"vcf": "x.vcf.gz"}, "config: 'plink' and 'vcf' are both set; give the study as one of them"),
+            ({"genes": ""}, "config: 'genes' is not set; give it as --config genes=..."),
+            ({"vcf": "chr{chr}.vcf.gz", "plink": ""}, "config: 'vcf' 'chr{chr}.vcf.gz' holds a brace, which Snakemake"
+                                                      " would read as a wildcard; give a path without braces but"
+                                                      " {chrom}, which stands for the chromosome's name"),
+            ({"info_filter": "R2 >= 0.3"}, "config: 'info_filter' is read from VCFs; give the study as vcf=..., or"
+                                           " leave them empty"),
+            ({"ld_shards": 0}, "config: 'ld_shards' must be a whole number from 1 to 32768, not '0'"),
+            ({"min_maf": 0.6}, "config: 'min_maf' must be a number from 0 to 0.5, not '0.6'"),
             ({"outdir": None}, "config: 'outdir' is empty"),
         ]
         for values, line in cases:
