@@ -33,12 +33,7 @@ pictures=true
 region=$(zcat genes.gtf.gz | awk -F'\t' '$3 == "gene" {n++} $3 == "gene" && n == 10 {match($9, /gene_name "[^"]*"/);
   print substr($9, RSTART + 11, RLENGTH - 12); exit}')
 
-timed() { # name command...: wall and CPU seconds, and peak RSS in MB, into times.NAME
-  local name=$1
-  shift
-  /usr/bin/time -o .time -f "%e %U %S %M" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  awk '{printf "%.2f %.2f %.0f\n", $1, $2 + $3, $4 / 1024}' .time >>"times.$name"
-}
+source "$root/bench/timed.sh"
 rm -f times.*
 for run in $(seq "$runs"); do
   rm -rf results .snakemake

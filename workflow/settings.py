@@ -538,8 +538,7 @@ def check_vcf_study(settings):
         missing = [name for name in asked if study.codes[name] not in by_code]
         no_genes = [name for name in asked if study.codes[name] in by_code and study.codes[name] not in gene_codes]
         if missing:
-            looked = (f"; no file {printable(settings.vcf.replace(vcf_files.CHROM, missing[0]))} or"
-                      f" {printable(settings.vcf.replace(vcf_files.CHROM, 'chr' + missing[0]))}"
+            looked = (f" (no file {printable(settings.vcf.replace(vcf_files.CHROM, missing[0]))})"
                       if settings.vcf_pattern else "")
             problems.append(f"{where}: no chromosome {name_list(missing)}{looked}; it has chromosomes {vcf_names}")
         if no_genes:

@@ -3,8 +3,8 @@
 # (genes.gtf.gz).
 #
 # 7000 SNPs of 100 people: the first 5200 on chromosome 9 from 10 Mb on, the
-# rest on chromosome 22 from 17 Mb on, 100 bp to 3 kb apart. A gene of 40 kb
-# every 200 kb on both chromosomes, each with a transcript line.
+# rest on chromosome 22 from 17 Mb on, 100 bp to 3 kb apart. The genes of
+# simulated_genes.sh.
 echo "7000 snp 0.05 0.5 1.0 1.0" >simulation.txt
 plink1.9 --simulate simulation.txt --simulate-ncases 50 --simulate-ncontrols 50 --seed 3 \
   --make-bed --out study >/dev/null
@@ -12,11 +12,4 @@ awk 'BEGIN {OFS = "\t"; srand(5); position[9] = 10000000; position[22] = 1700000
   {$1 = NR <= 5200 ? 9 : 22; $2 = "rs" (1000000 + NR); position[$1] += 100 + int(rand() * 2900)
    $4 = position[$1]; print}' study.bim >moved.bim
 mv moved.bim study.bim
-awk 'BEGIN {OFS = "\t"
-  for (n = 0; n < 60; n++) {
-    chromosome = n < 40 ? "chr9" : "chr22"
-    start = (n < 40 ? 10000000 : 17000000) + (n % 40) * 200000 + 1
-    attributes = "gene_id \"ENSG" (10000 + n) "\"; gene_type \"protein_coding\"; gene_name \"GENE" n "\";"
-    print chromosome, "HAVANA", "gene", start, start + 39999, ".", "+", ".", attributes
-    print chromosome, "HAVANA", "transcript", start, start + 39999, ".", "+", ".", attributes
-  }}' | gzip >genes.gtf.gz
+source "$(dirname "${BASH_SOURCE[0]}")/simulated_genes.sh"

@@ -34,7 +34,9 @@ def variants(rng, chromosome, count, start):
         ref = rng.choice(BASES)
         alt = rng.choice([b for b in BASES if b != ref])
         frequency = rng.uniform(0.05, 0.5) if rng.random() > 0.06 else rng.uniform(0.001, 0.008)
-        r2 = rng.uniform(0.05, 0.3) if rng.random() < 0.12 else rng.uniform(0.3, 1.0)
+        # Written with 3 decimals, never 0.300: plink2 reads a threshold in
+        # single precision, so that R2 >= 0.3 drops R2=0.300.
+        r2 = rng.uniform(0.05, 0.2995) if rng.random() < 0.12 else rng.uniform(0.3005, 1.0)
         if kind < 0.12:
             # An indel named chr:pos:ref:alt, of 4 to 13 bases.
             ref = ref + "".join(rng.choice(BASES) for _ in range(rng.randint(3, 12)))
