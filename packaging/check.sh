@@ -56,8 +56,9 @@ if dpkg-query -W -f '${Status}' weighted-ld 2>/dev/null | grep -q "install ok in
   earlier_package=$(ls "$work"/weighted-ld_*.deb)
   echo "weighted-ld $(dpkg-query -W -f '${Version}' weighted-ld) is installed: packed as $(basename "$earlier_package"), put back at the end"
 fi
-workflow_files="Snakefile config.yaml settings.py study_files.py regions.py provenance.py scripts/plink_ld.sh
-  scripts/convert_chromosome.sh scripts/region.sh report/workflow.rst report/overview.rst report/region.rst"
+workflow_files="Snakefile config.yaml settings.py study_files.py vcf_files.py regions.py provenance.py
+  scripts/plink_ld.sh scripts/import_vcf.sh scripts/convert_chromosome.sh scripts/region.sh scripts/put_in_place.sh
+  report/workflow.rst report/overview.rst report/region.rst"
 
 echo "-- cmake --install"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null

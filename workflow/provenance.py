@@ -133,7 +133,8 @@ def program_version(command):
 
 
 def plink_version(plink_log):
-    """PLINK's version: the first line of the log PLINK wrote for the LD table."""
+    """PLINK's version: the first line of the log PLINK wrote (for the LD
+    table, or for a VCF's import)."""
     with open(plink_log, errors="replace") as log:
         return log.readline().strip() or "unknown (PLINK's log is empty)"
 
@@ -179,6 +180,9 @@ def main():
     programs += sorted({WRITERS[kind] for kind in results if kind in WRITERS})
     versions = {program: program_version(program) for program in programs}
     versions.update(plink=plink_version(plink_log), snakemake=snakemake_version)
+    # A VCF's import wrote its plink2 log beside PLINK's.
+    if json.loads(settings).get("vcf"):
+        versions["plink2"] = plink_version(os.path.join(os.path.dirname(plink_log), "plink2.log"))
     results = {kind: os.path.basename(path) for kind, path in results.items()}
     now = datetime.datetime.now(datetime.timezone.utc)
     write_atomically(output, provenance_text(json.loads(subject), results, versions, json.loads(settings), inputs,

@@ -52,10 +52,9 @@ def pattern_files(pattern):
 def opened(path):
     """The file as a binary stream of its text (VCF) or records (BCF),
     decompressed when it is gzip or bgzip."""
-    stream = open(path, "rb")
-    if stream.peek(2)[:2] == b"\x1f\x8b":
-        return gzip.GzipFile(fileobj=stream)
-    return stream
+    with open(path, "rb") as stream:
+        compressed = stream.read(2) == b"\x1f\x8b"
+    return gzip.open(path, "rb") if compressed else open(path, "rb")
 
 
 def read_header(path):

@@ -65,12 +65,12 @@ def variants(rng, chromosome, count, start):
 def haplotypes(rng, records, people):
     """Each record's alleles (0 or 1) of the 2 * people haplotypes: each
     haplotype keeps its previous allele's rank (a uniform draw) with
-    probability 0.85, else draws anew; the allele is ALT when the draw falls
+    probability 0.95, else draws anew; the allele is ALT when the draw falls
     below the frequency."""
     draws = [rng.random() for _ in range(2 * people)]
     rows = []
     for _, _, _, _, frequency, _ in records:
-        draws = [d if rng.random() < 0.85 else rng.random() for d in draws]
+        draws = [d if rng.random() < 0.95 else rng.random() for d in draws]
         rows.append([1 if d < frequency else 0 for d in draws])
     return rows
 

@@ -238,7 +238,7 @@ left=$(cd vcf/work && find . -name "study.bed" -o -name "study.fam" -o -name "sh
 [ -z "$left" ] || fail "vcf: the imported filesets were left: $left"
 record=vcf/chr9.provenance.yaml
 for line in "  vcf: imputed/chr{chrom}.dose.vcf.gz" "  info_filter: R2 >= 0.3" "  min_maf: 0.01" "  vcf_dosage: DS" \
-  "  ld_shards: 1" "- path: $work/imputed/chr22.dose.vcf.gz" "- path: $work/imputed/chr9.dose.vcf.gz" \
+  "  ld_shards: 1" "  plink2: $(plink2 --version)" "- path: $work/imputed/chr22.dose.vcf.gz" "- path: $work/imputed/chr9.dose.vcf.gz" \
   "  bytes: $(stat -c %s imputed/chr9.dose.vcf.gz)" "  sha256: $(sha256sum imputed/chr9.dose.vcf.gz | cut -d' ' -f1)"; do
   grep -qxF -- "$line" $record || fail "$record has no line '$line'"
 done
