@@ -12,7 +12,8 @@
 #   info_filter='R2 >= 0.3' and min_maf=0.01: the variants kept are those
 #   that awk counts from the VCFs (R2, then the dosages' allele frequency),
 #   and the results equal the steps by hand (plink2's import, PLINK 1.9);
-#   ld_shards=3 gives the same bytes as ld_shards=1; the imported filesets and
+#   ld_shards=3 gives the same bytes as ld_shards=1 (the joined table is the
+#   pieces' 3 zstd frames, read as one stream); the imported filesets and
 #   the pieces are gone; the records list the VCFs with their SHA-256 and the
 #   filters; one VCF of both chromosomes (its ##contig lines giving the
 #   chromosomes) gives the same results.
@@ -255,6 +256,10 @@ for chromosome in 9 22; do
     fail "ld_shards=3: the table of chr$chromosome differs"
 done
 [ -z "$(find shards/work -name "plink.ld.[0-9]*")" ] || fail "ld_shards=3 left its pieces"
+# The joined table is the 3 pieces' zstd frames, one after the other, which
+# the conversion read as one stream.
+frames=$(zstd -l shards/work/chr9/plink.ld.zst | awk 'NR == 2 {print $1}')
+[ "$frames" = 3 ] || fail "ld_shards=3: the table of chr9 is $frames zstd frames, not 3"
 grep -qxF "  ld_shards: 3" shards/chr9.provenance.yaml || fail "ld_shards=3 is not in the record"
 
 # One VCF of both chromosomes: its ##contig lines give them; the same results.
