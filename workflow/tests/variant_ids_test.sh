@@ -8,6 +8,7 @@
 #   the renamed .bim is weighted_ld_prepare --renamed-bim's, the network and
 #   node table equal the steps by hand (PLINK 1.9 on the renamed list, the
 #   conversion with the fileset's own .bim), and the .bed is not copied;
+#   min_maf=0.01 drops the variants that awk finds rare;
 # - per-chromosome VCFs, chrC.dose.vcf.gz, with vcf_dosage=DS,
 #   info_filter='R2 >= 0.3' and min_maf=0.01: the variants kept are those
 #   that awk counts from the VCFs (R2, then the dosages' allele frequency),
@@ -195,6 +196,17 @@ same_results fileset hand_fileset fileset
 read -r fileset_pairs fileset_long < <(pairs_and_names fileset hand_fileset/chr22.ld fileset)
 grep -q "renamed: [1-9][0-9]* with ID '.', [1-9][0-9]* listed more than once" fileset/logs/renamed_bim.log ||
   fail "fileset: the renaming renamed nothing: $(cat fileset/logs/renamed_bim.log)"
+
+# min_maf on a fileset: PLINK 1.9's --maf drops the variants that awk
+# finds of a lower allele frequency.
+rare=$(zcat imputed/chr22.dose.vcf.gz | awk -F '\t' '!/^#/ {sum = 0; for (i = 10; i <= NF; i++) {
+    split($i, call, ":"); sum += call[2] }; f = sum / (2 * (NF - 9)); if (f > 0.5) f = 1 - f; if (f < 0.01) n++ }
+  END {print n}')
+run_workflow plink=study outdir=fileset_maf min_maf=0.01 chromosomes=22 "regions=[]" >fileset_maf.log 2>&1 ||
+  fail "the fileset with min_maf failed: $(tail -5 fileset_maf.log)"
+grep -q "^$rare variants removed due to minor allele threshold" fileset_maf/logs/chr22.plink.log ||
+  fail "fileset min_maf=0.01: PLINK did not remove $rare variants: $(grep "allele threshold" fileset_maf/logs/chr22.plink.log)"
+grep -qxF "  min_maf: 0.01" fileset_maf/chr22.provenance.yaml || fail "fileset min_maf=0.01 is not in the record"
 
 # (b) The per-chromosome VCFs, filtered; the variants kept by hand.
 run_workflow "${vcf_route[@]}" outdir=vcf >vcf.log 2>&1 || { tail -20 vcf.log; fail "the VCF route failed"; exit 1; }
