@@ -6,9 +6,9 @@
 #
 #   import_vcf.sh PLINK2 VCF CHROMOSOME DOSAGE INFO_FILTER MIN_MAF THREADS JOB_MB RESERVE_MB BED FAM BIM PLINK2_LOG
 #
-# A name ending in .bcf or .bcf.gz is read as a BCF. DOSAGE, when not empty,
+# A name ending in .bcf or .bcf.gz is read as a BCF. DOSAGE, unless it is -,
 # is the FORMAT field whose dosages plink2 reads (dosage=DOSAGE); INFO_FILTER,
-# when not empty, KEY OP NUMBER for --extract-if-info; MIN_MAF above 0 is
+# unless it is -, KEY OP NUMBER for --extract-if-info; MIN_MAF above 0 is
 # --maf. Multi-allelic records are dropped (--max-alleles 2): a .bed holds
 # biallelic variants only. plink2's workspace is JOB_MB less RESERVE_MB.
 # BED, FAM, BIM (the renamed list) and PLINK2_LOG (plink2's own log, with
@@ -23,9 +23,9 @@ case $vcf in
   *.bcf | *.bcf.gz) input=(--bcf "$vcf") ;;
   *) input=(--vcf "$vcf") ;;
 esac
-[ -z "$dosage" ] || input+=("dosage=$dosage")
+[ "$dosage" = - ] || input+=("dosage=$dosage")
 filters=()
-[ -z "$info_filter" ] || filters+=(--extract-if-info "$info_filter")
+[ "$info_filter" = - ] || filters+=(--extract-if-info "$info_filter")
 [ "$(awk -v maf="$min_maf" 'BEGIN {print (maf > 0)}')" = 0 ] || filters+=(--maf "$min_maf")
 status=0
 "$plink2" "${input[@]}" --chr "$chromosome" --allow-extra-chr --max-alleles 2 "${filters[@]}" --make-bed \

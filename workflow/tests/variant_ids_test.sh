@@ -17,7 +17,7 @@
 #   pieces' 3 zstd frames, read as one stream); the imported filesets and
 #   the pieces are gone; the records list the VCFs with their SHA-256 and the
 #   filters; one VCF of both chromosomes (its ##contig lines giving the
-#   chromosomes) gives the same results.
+#   chromosomes), and one BCF, give the same results.
 #
 # In both, every pair of chromosome 22 (a region of the whole chromosome)
 # has in the GraphML the r² of PLINK's own table from the same variants, and
@@ -278,6 +278,13 @@ grep -qxF "  ld_shards: 3" shards/chr9.provenance.yaml || fail "ld_shards=3 is n
 run_workflow vcf=both.vcf.gz vcf_dosage=DS "info_filter=R2 >= 0.3" min_maf=0.01 outdir=both >both.log 2>&1 ||
   { tail -20 both.log; fail "one VCF of both chromosomes failed"; }
 same_results "one VCF" vcf both
+# The same as a BCF, written by plink2 (its records on 9 and 22, GT alone,
+# which the dosages equal).
+plink2 --vcf both.vcf.gz --export bcf --out both >/dev/null
+run_workflow vcf=both.bcf "info_filter=R2 >= 0.3" min_maf=0.01 outdir=bcf >bcf.log 2>&1 ||
+  { tail -20 bcf.log; fail "one BCF of both chromosomes failed"; }
+grep -qx "  --bcf both.bcf" bcf/work/chr9/plink2.log || fail "the BCF was not read with --bcf"
+same_results "one BCF" vcf bcf
 
 [ $failed = 0 ] || exit 1
 echo "$(tr '\n' ';' <study_counts.txt) the fileset's chromosome 22: $fileset_pairs pairs, $fileset_long long IDs;" \
