@@ -364,6 +364,7 @@ def check_study_files(settings):
     else:
         default_chromosomes(settings, bim, study)
     place_regions(settings, bim, study)
+    check_shards(settings, bim, study)
 
 
 def missing_file(settings):
@@ -379,6 +380,22 @@ def missing_file(settings):
     if not os.path.isfile(settings.genes):
         return f"{settings.genes}: no such file; 'genes' names the gene annotation, a GTF or a BED file"
     return None
+
+
+def check_shards(settings, bim, study):
+    """PLINK 1.9's --parallel cuts a chromosome into pieces of at least 2
+    SNPs: with ld_shards, each chromosome whose LD is made (the run's, and
+    the regions') needs twice ld_shards SNPs."""
+    if settings.ld_shards == 1:
+        return
+    names = set(settings.chromosomes) | {region.chromosome for region in settings.regions}
+    codes = {study.codes.get(name) for name in names}
+    for c in study.bim:
+        if (bare_name(c.name) in names or c.code in codes) and c.snps < 2 * settings.ld_shards:
+            settings.problems.append(f"{bim}: chromosome {printable(c.name)} has {c.snps} SNPs, too few for"
+                                     f" ld_shards={settings.ld_shards} (PLINK's --parallel needs 2 SNPs a piece);"
+                                     f" give ld_shards={max(1, c.snps // 2)} or fewer")
+            return
 
 
 def region_chromosome(settings, name):

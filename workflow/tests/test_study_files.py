@@ -177,6 +177,9 @@ class StudyFiles(unittest.TestCase):
                                            " leave them empty"),
             ({"ld_shards": 0}, "config: 'ld_shards' must be a whole number from 1 to 32768, not '0'"),
             ({"min_maf": 0.6}, "config: 'min_maf' must be a number from 0 to 0.5, not '0.6'"),
+            ({"ld_shards": 2, "chromosomes": [9]}, f"{folder}/s.bim: chromosome '9' has 2 SNPs, too few for"
+                                                   " ld_shards=2 (PLINK's --parallel needs 2 SNPs a piece); give"
+                                                   " ld_shards=1 or fewer"),
             ({"outdir": None}, "config: 'outdir' is empty"),
         ]
         for values, line in cases:

@@ -118,6 +118,9 @@ check_refused "filters without vcf" \
   plink=study vcf_dosage=DS "info_filter=R2 > 0.3"
 check_refused "ld_shards of 0" "config: 'ld_shards' must be a whole number from 1 to 32768, not '0'" \
   plink=study ld_shards=0
+check_refused "more shards than a chromosome's SNPs allow" \
+  "study.bim: chromosome '22' has $(awk '$1 == 22' study.bim | wc -l) SNPs, too few for ld_shards=400 (PLINK's --parallel needs 2 SNPs a piece); give ld_shards=$(($(awk '$1 == 22' study.bim | wc -l) / 2)) or fewer" \
+  plink=study ld_shards=400
 check_refused "min_maf above 0.5" "config: 'min_maf' must be a number from 0 to 0.5, not '0.7'" \
   plink=study min_maf=0.7
 check_refused "too little memory for plink2" \
@@ -288,4 +291,4 @@ same_results "one BCF" vcf bcf
 
 [ $failed = 0 ] || exit 1
 echo "$(tr '\n' ';' <study_counts.txt) the fileset's chromosome 22: $fileset_pairs pairs, $fileset_long long IDs;" \
-  "the VCFs': $vcf_pairs pairs, $vcf_long long IDs, as PLINK's own tables; ld_shards=3 as 1; 15 checks before work"
+  "the VCFs': $vcf_pairs pairs, $vcf_long long IDs, as PLINK's own tables; ld_shards=3 as 1; 16 checks before work"
