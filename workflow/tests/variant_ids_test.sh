@@ -15,7 +15,8 @@
 #   and the results equal the steps by hand (plink2's import, PLINK 1.9);
 #   ld_shards=3 gives the same bytes as ld_shards=1 (the joined table is the
 #   pieces' 3 zstd frames, read as one stream); the imported filesets and
-#   the pieces are gone; the records list the VCFs with their SHA-256 and the
+#   the pieces are gone, and a rerun with other threads and memory plans no
+#   job, one with another filter the imports; the records list the VCFs with their SHA-256 and the
 #   filters; one VCF of both chromosomes (its ##contig lines giving the
 #   chromosomes), and one BCF, give the same results.
 #
@@ -276,6 +277,13 @@ done
 frames=$(zstd -l shards/work/chr9/plink.ld.zst | awk 'NR == 2 {print $1}')
 [ "$frames" = 3 ] || fail "ld_shards=3: the table of chr9 is $frames zstd frames, not 3"
 grep -qxF "  ld_shards: 3" shards/chr9.provenance.yaml || fail "ld_shards=3 is not in the record"
+# Threads and memory are the jobs' own: other values plan nothing, though
+# the imported filesets and the pieces are gone. Another filter imports again.
+run_workflow "${vcf_route[@]}" outdir=shards ld_shards=3 plink_threads=2 plink_mem_mb=1024 import_mem_mb=2048 \
+  convert_threads=1 --dry-run >shards_again.log 2>&1
+grep -q "Nothing to be done" shards_again.log || fail "other threads and memory plan jobs: $(grep -m3 "^rule" shards_again.log)"
+run_workflow "${vcf_route[@]}" outdir=shards ld_shards=3 "info_filter=R2 > 0.5" --dry-run >filter_again.log 2>&1
+[ "$(grep -c "^rule import_vcf:" filter_again.log)" = 2 ] || fail "another info_filter does not import both chromosomes again"
 
 # One VCF of both chromosomes: its ##contig lines give them; the same results.
 run_workflow vcf=both.vcf.gz vcf_dosage=DS "info_filter=R2 >= 0.3" min_maf=0.01 outdir=both >both.log 2>&1 ||
