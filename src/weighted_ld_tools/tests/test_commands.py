@@ -5,12 +5,13 @@ missing library named by its Debian package."""
 import importlib
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
 import unittest
 
-from set_fixtures import TOOLS, needs, run_command, temporary_folder, write_set
+from set_fixtures import PAIRS, TOOLS, needs, run_command, temporary_folder, write_parts, write_set
 
 
 SET_ONLY = r"--min-value, --label-top, --style, --reference and --most-arcs draw a set folder, not --chromosome \(see --help\)"
@@ -116,6 +117,47 @@ class Commands(temporary_folder):
         ]:
             with self.subTest(arguments=arguments):
                 self.fails(command, arguments, message)
+
+    @needs("matplotlib", "networkx")
+    def test_split_folders_that_are_not_whole(self):
+        """Three parts and their count as weighted_ld_prepare --split writes
+        them, then one damage to them: each is one line that names the part
+        or the count, and no file; the whole folder draws and exports."""
+        def rewrite_count(text):
+            with open(self.path("parts", "part_count.txt"), "w") as out:
+                out.write(text)
+
+        def rerun_of_two_parts():  # its parts and count copied over the three
+            write_parts(self.path("parts"), dict(pairs=PAIRS[1:3]), dict(pairs=PAIRS[3:]))
+
+        again = "run weighted_ld_prepare --split again"
+        cases = [
+            ("the last part missing", lambda: shutil.rmtree(self.path("parts", "part-0003")),
+             "part-0003: no such part, but part_count.txt counts 3 parts: a part is missing; " + again),
+            ("a part between missing", lambda: shutil.rmtree(self.path("parts", "part-0002")),
+             "part-0002: no such part, but part-0003 is there: a part is missing; " + again),
+            ("the count missing", lambda: os.remove(self.path("parts", "part_count.txt")),
+             "part_count.txt: no such file: the count of the parts, which weighted_ld_prepare --split writes with "
+             "them, is missing, and without it a lost last part would go unseen; " + again),
+            ("a count of more parts", lambda: rewrite_count("5\n"),
+             "part-0004: no such part, but part_count.txt counts 5 parts: a part is missing; " + again),
+            ("a count that is not a number", lambda: rewrite_count("3 parts\n"),
+             "part_count.txt:1: not a count of parts: '3 parts\\x0a'; " + again),
+            ("a rerun of fewer parts copied over", rerun_of_two_parts,
+             "part-0003: a part beyond the 2 that part_count.txt counts: left from another run; " + again +
+             " into a new or empty folder"),
+        ]
+        for what, damage, message in [("whole", lambda: None, None)] + cases:
+            with self.subTest(what):
+                shutil.rmtree(self.path("parts"), ignore_errors=True)
+                write_parts(self.path("parts"), dict(pairs=PAIRS[:2]), dict(pairs=PAIRS[2:4]), dict(pairs=PAIRS[4:]))
+                damage()
+                for command, output in (("weighted_ld_plot", "out.png"), ("weighted_ld_export", "out.graphml")):
+                    if message is None:
+                        self.assertEqual(run_command(command, "parts", "-o", output, folder=self.folder), (0, "", ""))
+                        os.remove(self.path(output))
+                    else:
+                        self.fails(command, ["parts", "-o", output], re.escape("parts/" + message))
 
     @needs("matplotlib", "networkx")
     def test_silent_on_success_with_names_of_any_script_and_tex(self):
