@@ -110,8 +110,8 @@ the chromosome, SNPs in genes marked, and the genes per Mb.
 
 DIR holds weighted_ld's three inputs and its output (chr9_raw_processed.txt,
 chr9_gene_processed.txt, chr9_LD_unweighted.txt, chr9_LD_processed.txt), or
-is a folder of weighted_ld_prepare --split parts (part-0001/, ...), drawn as
-one network. The format follows FILE's ending: .png, .svg (text kept as
+is a folder of weighted_ld_prepare --split parts (part-0001/, ...) and their
+count (part_count.txt), drawn as one network. The format follows FILE's ending: .png, .svg (text kept as
 text) or .pdf.
 
 FILE.html writes an interactive page instead: one file that holds its data
@@ -269,8 +269,8 @@ pairs whose span crosses START-END; IGV and JBrowse 2 draw them as arcs.
 
 DIR holds weighted_ld's three inputs and its output (chr9_raw_processed.txt,
 chr9_gene_processed.txt, chr9_LD_unweighted.txt, chr9_LD_processed.txt), or
-is a folder of weighted_ld_prepare --split parts (part-0001/, ...), written
-as one network.
+is a folder of weighted_ld_prepare --split parts (part-0001/, ...) and their
+count (part_count.txt), written as one network.
 
 options:
   -o, --output FILE       the file to write: FILE.graphml, FILE.gexf or
