@@ -334,6 +334,13 @@ class ChromosomeOverview(temporary_folder):
         self.assertIn("degree (partners in the LD table, cut-off not given): median 9, highest 17 (rs16 at "
                       "1.008 Mb); 100 genes with SNPs", texts)
 
+    def test_counts_of_one_are_said_in_the_singular(self):
+        from weighted_ld_tools.picture_files import count
+        for number, what, text in ((1, "genes with SNPs", "1 gene with SNPs"), (2, "genes with SNPs", "2 genes with SNPs"),
+                                   (1, "SNPs", "1 SNP"), (0, "pairs", "0 pairs"), (1, "in genes", "1 in genes"),
+                                   (1234, "pairs", "1,234 pairs")):
+            self.assertEqual(count(number, what), text)
+
     def test_genes_of_one_name_stay_apart(self):
         from weighted_ld_tools.node_table import read_node_table
         with open(self.path("keyed.tsv"), "w") as out:
