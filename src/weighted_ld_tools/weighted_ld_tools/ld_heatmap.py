@@ -30,6 +30,8 @@ import numpy as np
 from matplotlib.cm import ScalarMappable
 from matplotlib.collections import LineCollection
 
+from .picture_files import count
+
 HEATMAP_COLOURS = "magma_r"  # perceptual; light for weak LD, dark for strong
 MOST_PIXELS_ACROSS = 3000  # the raster's widest; at a higher resolution, pixels are enlarged
 MAP_HEIGHT = 0.55  # inches, the panel of the map lines
@@ -140,9 +142,9 @@ def left_out_note(axes, kept, of, cut, strongest_left, every):
     no map line."""
     parts = []
     if cut is not None:
-        parts.append("heatmap: the %s pairs up to %s SNPs apart (%.1f%%); %s pairs farther apart not drawn "
-                     "(LD value %g at most; --max-depth)" % ("{:,}".format(kept), "{:,}".format(cut),
-                                                             100 * kept / of, "{:,}".format(of - kept), strongest_left))
+        parts.append("heatmap: the %s up to %s apart (%.1f%%); %s farther apart not drawn (LD value %g at most; "
+                     "--max-depth)" % (count(kept, "pairs", "pair"), count(cut, "SNPs", "SNP"), 100 * kept / of,
+                                       count(of - kept, "pairs", "pair"), strongest_left))
     if every > 1:
         parts.append("map lines: every %s SNP" % ordinal(every))
     if parts:

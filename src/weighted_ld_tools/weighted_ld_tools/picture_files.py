@@ -86,5 +86,7 @@ def text_width(text, size):
     return TextToPath().get_text_width_height_descent(text, FontProperties(size=size), ismath=False)[0]
 
 
-def count(number, what):
-    return "{:,} {}".format(number, what)
+def count(number, what, one=None):
+    """The number with thousands separated, and what it counts (one where
+    it is 1, when given)."""
+    return "{:,} {}".format(number, one if number == 1 and one else what)

@@ -15,7 +15,7 @@ import numpy as np
 from matplotlib.lines import Line2D
 
 from .errors import quoted, tool_error
-from .picture_files import drawn_name
+from .picture_files import count, drawn_name
 
 # Lower bounds of the bins, highest first, and the colour of each bin and
 # of the values below the last bound.
@@ -108,7 +108,7 @@ def draw_track(axes, x, references, names, best, value, label_font):
     if len(none):
         axes.scatter(x[none], np.full(len(none), -rows + 0.4), s=6, color=NO_VALUE_COLOUR, linewidths=0, zorder=2,
                      gid="no-reference-value")
-        snps = "1 SNP" if len(none) == 1 else "{:,} SNPs".format(len(none))
+        snps = count(len(none), "SNPs", "SNP")
         axes.text(0.002, -rows + 0.97, "no pair with a reference in the LD table (%s): below the table's cut-off, "
                   "or not computed" % snps, va="top", ha="left", transform=axes.get_yaxis_transform(),
                   fontsize=label_font, color="0.35")
