@@ -4,12 +4,11 @@ read_settings() takes Snakemake's config (config.yaml's defaults with the
 command line's values over them) and returns the settings and the problems
 found, each one line: unknown or wrong values, programs not on PATH (or a
 weighted_ld_plot without matplotlib, a weighted_ld_export without pysam for
-the tracks), a PLINK fileset or an annotation that
-is missing or that weighted_ld_prepare --check refuses, a chromosome the
-.bim lacks or on which the annotation has no gene, a region whose gene or
-chromosome is not found, or that holds no SNP. Nothing is started while
-there is one. The study's files are read by weighted_ld_prepare alone
-(study_files.py).
+the tracks), a PLINK fileset or an annotation that is missing or that
+weighted_ld_prepare --check refuses, a chromosome the .bim lacks or on which
+the annotation has no gene, a region whose gene or chromosome is not found,
+or that holds no SNP. Nothing is started while there is one. The study's
+files are read by weighted_ld_prepare alone (study_files.py).
 """
 import os
 import pwd
