@@ -10,7 +10,9 @@
 #                            (default 60), starting from its committed corpus
 #                            fuzz/corpus/TARGET; new inputs collect in
 #                            fuzz/corpus-work/TARGET
-#   fuzz/run.sh --replay     run each target once over its committed corpus
+#   fuzz/run.sh --replay     run each target once over its committed corpus,
+#                            after checking that the compressed seeds are
+#                            those fuzz/seed_prepare_input.sh writes
 #
 # Prints each target's executions, the coverage libFuzzer reports at the end
 # (cov: the edges reached), the length its inputs had reached (lim) and the
@@ -28,6 +30,16 @@ cmake --build "$build" -j2 >/dev/null
 targets=(snp_list gene_list ld_pairs conversion prepare_ld_table prepare_snp_table prepare_annotation prepare_input)
 
 if [ "${1:-}" = --replay ]; then
+  # The compressed seeds are those that their script writes: the fuzzer
+  # starts from real gzip and zstd streams of tables longer than a read block.
+  seeds=$(mktemp -d)
+  "$root/fuzz/seed_prepare_input.sh" "$seeds"
+  for seed in "$seeds"/*; do
+    cmp -s "$seed" "$root/fuzz/corpus/prepare_input/$(basename "$seed")" ||
+      { echo "fuzz/corpus/prepare_input/$(basename "$seed") is not what fuzz/seed_prepare_input.sh writes; run it"; exit 1; }
+  done
+  echo "prepare_input: the $(ls "$seeds" | wc -l) compressed seeds are those fuzz/seed_prepare_input.sh writes"
+  rm -rf "$seeds"
   for target in "${targets[@]}"; do
     corpus=$root/fuzz/corpus/$target
     "$build/fuzz/${target}_fuzzer" -runs=0 -artifact_prefix="$build/$target-" "$corpus" >"$build/$target.log" 2>&1 ||

@@ -8,11 +8,12 @@
 # made the same way each time (gzip -n, no time stamp), so that the committed
 # files are what this script writes.
 #
-#   fuzz/seed_prepare_input.sh
+#   fuzz/seed_prepare_input.sh [FOLDER]
 #
-# Needs gzip and zstd.
+# FOLDER (default fuzz/corpus/prepare_input) receives the seeds. Needs gzip
+# and zstd.
 set -euo pipefail
-corpus=$(cd "$(dirname "$0")" && pwd)/corpus/prepare_input
+corpus=${1:-$(cd "$(dirname "$0")" && pwd)/corpus/prepare_input}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -85,4 +86,4 @@ gtf 40 | gzip -9n >"$corpus/gencode_gtf_gz"
 bed 400 >"$work/bed"
 zstd -q -19 -c "$work/bed" >"$corpus/bed_zst"
 
-ls -l "$corpus"
+[ $# -gt 0 ] || ls -l "$corpus"

@@ -56,9 +56,8 @@ if dpkg-query -W -f '${Status}' weighted-ld 2>/dev/null | grep -q "install ok in
   earlier_package=$(ls "$work"/weighted-ld_*.deb)
   echo "weighted-ld $(dpkg-query -W -f '${Version}' weighted-ld) is installed: packed as $(basename "$earlier_package"), put back at the end"
 fi
-workflow_files="Snakefile config.yaml settings.py study_files.py vcf_files.py regions.py provenance.py
-  scripts/plink_ld.sh scripts/import_vcf.sh scripts/convert_chromosome.sh scripts/region.sh scripts/put_in_place.sh
-  report/workflow.rst report/overview.rst report/region.rst"
+# The workflow's files, as the source tree has them (its tests are not installed).
+workflow_files=$(cd "$root/workflow" && find . -path ./tests -prune -o -name __pycache__ -prune -o -type f -printf '%P\n' | sort)
 
 echo "-- cmake --install"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
@@ -208,7 +207,7 @@ if command -v snakemake >/dev/null && command -v plink1.9 >/dev/null; then
     snakemake --snakefile $workflow/Snakefile --cores 2 \
       --config plink=study genes=genes.gtf.gz chromosomes=22 ld_window_kb=10 ld_window_r2=0 "regions=[GENE45]" \
       pictures=$pictures >workflow.log 2>&1) ||
-    fail "the installed workflow failed: $(tail -20 "$work/study/workflow.log"; cat "$work"/study/results/logs/*)"
+    fail "the installed workflow failed: $(tail -20 "$work/study/workflow.log"; find "$work/study/results/logs" -type f -exec cat {} +)"
   for result in chr22.weighted_ld.txt regions/GENE45.weighted_ld.txt regions/GENE45.graphml \
     $([ $pictures = false ] || echo chr22.overview.png regions/GENE45.png); do
     [ -s "$work/study/results/$result" ] || fail "the installed workflow wrote no $result"

@@ -156,7 +156,9 @@ def provenance_text(subject, results, versions, settings, inputs, summary, now):
 
 
 # The programs that write each kind of result, beyond the conversion's two.
-WRITERS = {"graphml": "weighted_ld_export", "png": "weighted_ld_plot", "svg": "weighted_ld_plot"}
+WRITERS = {"graphml": "weighted_ld_export", "track": "weighted_ld_export", "track_index": "weighted_ld_export",
+           "png": "weighted_ld_plot", "svg": "weighted_ld_plot", "heatmap": "weighted_ld_plot",
+           "page": "weighted_ld_plot"}
 
 
 def main():
@@ -164,7 +166,8 @@ def main():
 
     Writes the record of results that have just been made: what they are
     of (SUBJECT_JSON: the chromosome, or the region and its chromosome), the
-    result files by kind (network, nodes, graphml, png, svg), the programs'
+    result files by kind (network, nodes, track, track_index, graphml, png,
+    svg, heatmap, page), the programs'
     versions, the settings, the study's files from the inputs record, and
     weighted_ld_prepare's summary line from the job's log."""
     output, subject, record, plink_log, convert_log, snakemake_version, settings = sys.argv[1:8]

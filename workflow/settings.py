@@ -3,15 +3,15 @@
 read_settings() takes Snakemake's config (config.yaml's defaults with the
 command line's values over them) and returns the settings and the problems
 found, each one line: unknown or wrong values, programs not on PATH (or a
-weighted_ld_plot without matplotlib), a PLINK fileset or an annotation that
-is missing or that weighted_ld_prepare --check refuses, a chromosome the
-.bim lacks or on which the annotation has no gene, a region whose gene or
-chromosome is not found, or that holds no SNP. With VCFs instead of a
-fileset: a pattern that matches no file for a chromosome, a VCF whose
-header lacks the INFO field of info_filter or the FORMAT field of
-vcf_dosage. Nothing is started while there is one. The annotation and the
-.bim are read by weighted_ld_prepare alone (study_files.py), the VCFs'
-headers by vcf_files.py.
+weighted_ld_plot without matplotlib, a weighted_ld_export without pysam for
+the tracks), a PLINK fileset or an annotation that is missing or that
+weighted_ld_prepare --check refuses, a chromosome the .bim lacks or on which
+the annotation has no gene, a region whose gene or chromosome is not found,
+or that holds no SNP. With VCFs instead of a fileset: a pattern that matches
+no file for a chromosome, a VCF whose header lacks the INFO field of
+info_filter or the FORMAT field of vcf_dosage. Nothing is started while
+there is one. The annotation and the .bim are read by weighted_ld_prepare
+alone (study_files.py), the VCFs' headers by vcf_files.py.
 """
 import os
 import pwd
@@ -72,6 +72,14 @@ INFO_FILTER = re.compile(r"\s*([A-Za-z_][A-Za-z0-9_.]*)\s*(<=|>=|!=|<|>|=)\s*"
                          r"([-+]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][-+]?[0-9]+)?)\s*")
 # vcf_dosage: the FORMAT field of plink2's dosage= (DS, HDS, ...).
 DOSAGE_FIELD = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
+# The settings that are true or false.
+SWITCHES = ("pictures", "tracks")
+# What each Python command needs for the results that the settings ask for:
+# (setting, command, module, Debian package, what the setting's false does).
+PYTHON_MODULES = (
+    ("pictures", "weighted_ld_plot", "matplotlib", "python3-matplotlib", "draw no picture"),
+    ("tracks", "weighted_ld_export", "pysam", "python3-pysam", "write no track"),
+)
 
 
 @dataclass
@@ -100,6 +108,7 @@ class Settings:
     convert_mem_mb: int = 0
     regions: list = field(default_factory=list)
     pictures: bool = True
+    tracks: bool = True
     region_threads: int = 0
     region_mem_mb: int = 0
     overview_mem_mb: int = 0
@@ -232,11 +241,12 @@ def read_settings(config, known_keys, check_study=True):
     for key, integer, lowest, highest in NUMBERS:
         setattr(settings, key, number(config.get(key), key, problems, integer, lowest, highest))
     # From --config, true and false come as text.
-    pictures = {"true": True, "false": False}.get(str(config.get("pictures")).lower())
-    if pictures is None:
-        problems.append(f"config: 'pictures' must be true or false, not {printable(config.get('pictures'))}")
-    else:
-        settings.pictures = pictures
+    for key in SWITCHES:
+        value = {"true": True, "false": False}.get(str(config.get(key)).lower())
+        if value is None:
+            problems.append(f"config: '{key}' must be true or false, not {printable(config.get(key))}")
+        else:
+            setattr(settings, key, value)
     settings.regions, region_problems = region_texts.configured_regions(config.get("regions"), printable)
     problems.extend(region_problems)
     compress = str(config.get("compress") or "none")
@@ -280,15 +290,23 @@ def read_vcf_options(settings, config, problems):
 
 
 def check_programs(settings):
+    """The programs on PATH, and the Python modules of those the settings
+    need; each missing program or module whose results a setting can turn off
+    is named with that setting."""
     needed = (["weighted_ld", "weighted_ld_prepare", "weighted_ld_join"] + (["weighted_ld_plot"] if settings.pictures else [])
-              + (["weighted_ld_export"] if settings.regions else []))
+              + (["weighted_ld_export"] if settings.regions or settings.tracks else []))
     missing = [program for program in needed if not shutil.which(program)]
     if missing:
-        without = "; or give --config pictures=false to draw no picture" if "weighted_ld_plot" in missing else ""
+        # weighted_ld_export writes the regions' GraphML too: without
+        # tracks, it is still needed for them.
+        without = "".join(f"; or give --config {key}=false to {does}" for key, program, _, _, does in PYTHON_MODULES
+                          if program in missing and not (key == "tracks" and settings.regions))
         settings.problems.append(f"{', '.join(missing)}: not found on PATH; install the weighted-ld package,"
                                  f" or put the folder that holds the programs on PATH{without}")
-    elif settings.pictures:
-        check_matplotlib(settings)
+    else:
+        for key, program, module, package, does in PYTHON_MODULES:
+            if getattr(settings, key):
+                check_module(settings, key, program, module, package, does)
     tools = ["zstd"] + (["gzip"] if settings.compress == "gz" else [])
     missing = [tool for tool in tools if not shutil.which(tool)]
     if missing:
@@ -305,24 +323,25 @@ def check_programs(settings):
                                      f" (Debian: apt-get install {package}) or give {key} its full path")
 
 
-def check_matplotlib(settings):
-    """matplotlib, for the Python that runs weighted_ld_plot: the one its
-    first line names, with the module folders that the launcher adds (it
-    starts Python without its site module, -S, and loads it itself)."""
-    python = script_interpreter(shutil.which("weighted_ld_plot"))
+def check_module(settings, key, program, module, package, does):
+    """The module, for the Python that runs the program (weighted_ld_plot's
+    matplotlib, weighted_ld_export's pysam): the one its first line names,
+    with the module folders that the launcher adds (it starts Python without
+    its site module, -S, and loads it itself)."""
+    python = script_interpreter(shutil.which(program))
     # A launcher of another kind is not probed.
     if not python or not any(os.path.basename(word).startswith("python") for word in python[:2]):
         return
-    probe = "import importlib.util, site, sys; site.main(); sys.exit(importlib.util.find_spec('matplotlib') is None)"
+    probe = f"import importlib.util, site, sys; site.main(); sys.exit(importlib.util.find_spec({module!r}) is None)"
     try:
         found = subprocess.run(python + ["-c", probe], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL).returncode == 0
     except OSError:
         found = False
     if not found:
-        settings.problems.append(f"weighted_ld_plot: matplotlib is not installed for {shlex.join(python)}; install"
-                                 " it (Debian: apt-get install python3-matplotlib), or give --config"
-                                 " pictures=false to draw no picture")
+        settings.problems.append(f"{program}: {module} is not installed for {shlex.join(python)}; install"
+                                 f" it (Debian: apt-get install {package}), or give --config"
+                                 f" {key}=false to {does}")
 
 
 def script_interpreter(path):

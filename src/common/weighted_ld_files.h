@@ -9,6 +9,11 @@ constexpr const char* weighted_ld_file_name = "chr9_LD_processed.txt";
 // Beside them, not read by weighted_ld: "ALIAS<TAB>NAME" for each SNP of the
 // set whose name its table cannot hold, written as the alias.
 constexpr const char* snp_names_file_name = "chr9_snp_names.txt";
+// In a weighted_ld_prepare --split directory, beside its parts part-0001/,
+// part-0002/, ...: how many parts the run wrote, one line of decimal digits
+// ("3\n"), so that a reader finds a part lost from the end. The Python
+// commands mirror it as set_folder.PART_COUNT.
+constexpr const char* part_count_file_name = "part_count.txt";
 
 constexpr int max_snps = 2000;
 // Every annotated gene of any human chromosome fits, with room to spare.

@@ -165,12 +165,19 @@ void network_parts::close() {
 
 // A weighted_ld output in the directory was not made from this set, whether
 // or not the files it was made from are there: it goes in the same commit.
+// With split, the count of the parts goes in the same commit as the parts.
 int network_parts::finish() {
   if (split_) {
     for (int number = 1; number <= parts_; ++number) {
       outputs_.place(folders_[static_cast<std::size_t>(number - 1)],
                      (fs::path(directory_) / part_name(number, parts_)).string());
     }
+    const std::string count_path = (fs::path(directory_) / part_count_file_name).string();
+    std::FILE* file = outputs_.create(count_path);
+    block_writer out(file, count_path.c_str());
+    out.write(std::to_string(parts_) + "\n");
+    out.flush();
+    outputs_.close(file);
     return parts_;
   }
   outputs_.remove_on_commit((fs::path(directory_) / weighted_ld_file_name).string());

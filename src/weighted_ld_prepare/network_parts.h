@@ -1,6 +1,7 @@
 // Writes the kept pairs as weighted_ld's three input files: one set in the
 // output directory, or with --split, consecutive parts of at most 2000 SNPs
-// each in DIR/part-0001/, DIR/part-0002/, ... Each part holds the pairs in
+// each in DIR/part-0001/, DIR/part-0002/, ..., with their count in
+// DIR/part_count.txt (weighted_ld_files.h). Each part holds the pairs in
 // table order, the SNP list of its SNPs in .bim order, the whole gene list
 // and the alias table of its SNPs (variant_names.h); a SNP's weight depends
 // only on its position and the genes, so the parts' weighted outputs,
@@ -32,8 +33,9 @@ public:
 
   // Writes the last part's files, once the pairs are all added.
   void close();
-  // Tells outputs where each part goes, or that the set replaces
-  // weighted_ld's output in the directory; returns the number of parts.
+  // Tells outputs where each part goes and writes their count, or tells it
+  // that the set replaces weighted_ld's output in the directory; returns
+  // the number of parts.
   int finish();
 
   // Whether each SNP of the .bim is in a kept pair, and how many are.

@@ -73,6 +73,10 @@ void check_node_table_path(const prepare_options& options) {
     if (place == part_place::inside) {
       refuse(options, "is inside a part of the --split directory " + options.output_dir);
     }
+    if (same_place(table, fs::path(options.output_dir) / part_count_file_name)) {
+      refuse(options, std::string("names ") + part_count_file_name + ", the count of the parts of the --split directory " +
+                          options.output_dir);
+    }
     return;
   }
   for (const auto& [name, what] : {std::pair{snp_list_file_name, "the SNP list of"},

@@ -4,7 +4,8 @@
 # are (convert_chromosome.sh: in parts of at most 2000 SNPs, so that a region
 # of any size converts, and joined); then the network of all its parts is
 # written as GraphML (with its chromosome and CUTOFF, PLINK's least r²) and
-# drawn, once for each PICTURE given (.png, .svg).
+# drawn, once for each PICTURE given, by its ending: NAME.heatmap.png the LD
+# heatmap, NAME.html the interactive page, any other (.png, .svg) the arcs.
 #
 #   region.sh BIM TABLE GENES CHROMOSOME REGION THREADS WORK NETWORK NODES GRAPHML CUTOFF [PICTURE...]
 #
@@ -17,6 +18,11 @@ bash "$(dirname "$0")/convert_chromosome.sh" "$bim" "$table" "$genes" "$chromoso
   "$network" "$nodes" --region "$region" --allow-intergenic
 weighted_ld_export "$work/parts" -o "$graphml" --chromosome-name "$chromosome" --ld-cutoff "$cutoff"
 for picture in "${@:12}"; do
-  weighted_ld_plot "$work/parts" -o "$picture" --chromosome-name "$chromosome" --label-top 5
+  case $picture in
+    *.heatmap.png) style=(--style heatmap) ;;
+    *.html) style=() ;;
+    *) style=(--label-top 5) ;;
+  esac
+  weighted_ld_plot "$work/parts" -o "$picture" --chromosome-name "$chromosome" "${style[@]}"
 done
 rm -rf "$work/parts"

@@ -8,13 +8,16 @@
 #   --check (a BED9 file named genes.txt is read; a .bim as the annotation
 #   and a gzipped GTF cut short are refused); outdir=-results works.
 # - Each chromosome's network and node table equal those of the same steps
-#   run by hand; its provenance record names the programs' versions, the
-#   settings and the study's files with their SHA-256; the parts are gone.
+#   run by hand, and its genome-browser track and index those of
+#   weighted_ld_export on the parts by hand, which tabix reads by region;
+#   its provenance record names the programs' versions, the settings, the
+#   track and the study's files with their SHA-256; the parts are gone.
 # - Three regions (a gene, a range on chromosome 22, and a range of more
 #   than 2000 SNPs, converted in parts): each network and node table equal
 #   those of weighted_ld_prepare --region by hand, the GraphML those of
 #   weighted_ld_export by hand and holds the whole network in networkx; the
-#   pictures are a PNG and an SVG with text; each region has its record;
+#   pictures are a PNG and an SVG with text, and the heatmap and the page
+#   equal those of weighted_ld_plot by hand; each region has its record;
 #   each chromosome its overview picture; snakemake --report writes one page
 #   that holds every picture. Each check before work on a region is one line.
 # - A rerun finds nothing to do, nor does one with other threads and memory
@@ -27,15 +30,17 @@
 #   rerun leaves no part behind.
 # - Ctrl-C while a region's job works leaves none of its results, and the
 #   same command then runs it again.
-# - A new annotation with pictures=false leaves no picture of the earlier
-#   networks.
+# - A new annotation with pictures=false and tracks=false leaves no
+#   picture, page or track of the earlier networks.
 #
 #   workflow/tests/run_workflow_test.sh SOURCE_DIR PREPARE_PROGRAM WEIGHTED_LD_PROGRAM
 #
 # Exits 77 (skipped) when snakemake, plink1.9 or zstd is missing, or when
 # weighted_ld_prepare has no --split. weighted_ld_plot and weighted_ld_export
 # are taken from beside weighted_ld_prepare; without python3-matplotlib the
-# workflow runs with pictures=false, and says so.
+# workflow runs with pictures=false, without python3-pysam with
+# tracks=false, and says so; without tabix, the tracks are not read by
+# region.
 set -euo pipefail
 root=$(realpath "$1")
 prepare=$(realpath "$2")
@@ -67,6 +72,11 @@ if ! /usr/bin/python3 -c 'import matplotlib' 2>/dev/null; then
   echo "python3-matplotlib is not installed: the workflow runs with pictures=false"
   pictures=false
 fi
+tracks=true
+if ! /usr/bin/python3 -c 'import pysam' 2>/dev/null; then
+  echo "python3-pysam is not installed: the workflow runs with tracks=false"
+  tracks=false
+fi
 failed=0
 fail() {
   echo "FAILED: $*"
@@ -85,7 +95,7 @@ names=(GENE5 chr22_17,100,000-17,400,000 9_10Mb-14Mb)
 region_chromosomes=(9 22 9)
 settings=(plink=study genes=genes.gtf.gz outdir=results ld_window_kb=$window_kb ld_window=99999 ld_window_r2=0
   plink_command="$(command -v plink1.9)" plink_mem_mb=512 convert_mem_mb=256 convert_threads=2
-  "regions=[${regions[0]},\"${regions[1]}\",${regions[2]}]" "pictures=$pictures")
+  "regions=[${regions[0]},\"${regions[1]}\",${regions[2]}]" "pictures=$pictures" "tracks=$tracks")
 workflow=(snakemake --snakefile "$root/workflow/Snakefile" --cores 2 --config "${settings[@]}")
 run_workflow() {
   "${workflow[@]}" "$@"
@@ -123,7 +133,7 @@ check_refused "programs not on PATH" \
   "weighted_ld workflow: weighted_ld, weighted_ld_prepare, weighted_ld_join, weighted_ld_plot, weighted_ld_export: not found on PATH; install the weighted-ld package, or put the folder that holds the programs on PATH; or give --config pictures=false to draw no picture" \
   env PATH="${PATH#"$work/bin:"}" "${workflow[@]}" pictures=true
 check_refused "unknown key" \
-  "weighted_ld workflow: config: unknown key 'prepare_mem_mb'; the keys are chromosomes, compress, convert_mem_mb, convert_threads, genes, import_mem_mb, info_filter, ld_shards, ld_window, ld_window_kb, ld_window_r2, min_maf, outdir, overview_mem_mb, pictures, plink, plink2_command, plink_command, plink_mem_mb, plink_threads, region_mem_mb, region_threads, regions, vcf, vcf_dosage" \
+  "weighted_ld workflow: config: unknown key 'prepare_mem_mb'; the keys are chromosomes, compress, convert_mem_mb, convert_threads, genes, import_mem_mb, info_filter, ld_shards, ld_window, ld_window_kb, ld_window_r2, min_maf, outdir, overview_mem_mb, pictures, plink, plink2_command, plink_command, plink_mem_mb, plink_threads, region_mem_mb, region_threads, regions, tracks, vcf, vcf_dosage" \
   run_workflow prepare_mem_mb=1024
 # The regions: a gene not in the annotation, a name on two chromosomes, a
 # chromosome not in the .bim, a name that is a path.
@@ -156,6 +166,14 @@ check_refused "weighted_ld_plot not on PATH" \
 check_refused "matplotlib missing" \
   "weighted_ld workflow: weighted_ld_plot: matplotlib is not installed for $work/no_matplotlib/python3-without-matplotlib -S; install it (Debian: apt-get install python3-matplotlib), or give --config pictures=false to draw no picture" \
   env PATH="$work/no_matplotlib:$PATH" "${workflow[@]}" pictures=true
+# weighted_ld_export without pysam: the tracks need it, the regions' GraphML
+# does not.
+mkdir no_pysam
+printf '#!%s -S\n' "$work/no_matplotlib/python3-without-matplotlib" >no_pysam/weighted_ld_export
+chmod +x no_pysam/weighted_ld_export
+check_refused "pysam missing" \
+  "weighted_ld workflow: weighted_ld_export: pysam is not installed for $work/no_matplotlib/python3-without-matplotlib -S; install it (Debian: apt-get install python3-pysam), or give --config tracks=false to write no track" \
+  env PATH="$work/no_pysam:$PATH" "${workflow[@]}" pictures=false tracks=true
 check_refused "a job asking for less than 256 MiB" \
   "weighted_ld workflow: config: 'convert_mem_mb' must be a whole number from 256 to 2147483647, not '64'" \
   run_workflow convert_mem_mb=64
@@ -219,7 +237,24 @@ for chromosome in 9 22; do
   cat hand/chr$chromosome/part-*/chr9_LD_processed.txt >hand/chr$chromosome.weighted_ld.txt
   cmp hand/chr$chromosome.weighted_ld.txt results/chr$chromosome.weighted_ld.txt || fail "chr$chromosome network differs"
   cmp hand/chr$chromosome.nodes.tsv results/chr$chromosome.nodes.tsv || fail "chr$chromosome node table differs"
+  if [ $tracks = true ]; then
+    weighted_ld_export hand/chr$chromosome -o hand/chr$chromosome.bedpe.gz --chromosome-name $chromosome
+    for file in bedpe.gz bedpe.gz.tbi; do
+      cmp hand/chr$chromosome.$file results/chr$chromosome.$file || fail "chr$chromosome: $file differs"
+    done
+  fi
 done
+# tabix answers a query by its index with the pairs whose span (start1 to
+# end2) crosses the range: those that a scan of the whole track finds.
+if [ $tracks = true ] && command -v tabix >/dev/null; then
+  for query in 9:10500000-10600000 22:17100000-17100500; do
+    chromosome=${query%%:*} range=${query#*:}
+    tabix results/chr$chromosome.bedpe.gz "$query" >tabix.out || fail "tabix $query failed"
+    zcat results/chr$chromosome.bedpe.gz | awk -F '\t' -v start="${range%-*}" -v end="${range#*-}" \
+      '!/^#/ && $2 < end && $6 >= start' | cmp - tabix.out || fail "tabix $query: not the pairs across the range"
+    [ "$(wc -l <tabix.out)" -gt 10 ] || fail "tabix $query found $(wc -l <tabix.out) pairs"
+  done
+fi
 parts=$(ls -d hand/chr9/part-* | wc -l)
 lines=$(wc -l <results/chr9.weighted_ld.txt)
 inside=$(grep -c "	0\.8	GENE" results/chr9.nodes.tsv)
@@ -245,7 +280,13 @@ for i in 0 1 2; do
     (cd "$set" && weighted_ld) && cat "$set/chr9_LD_processed.txt" >>"$folder.weighted_ld.txt"
   done
   weighted_ld_export "$folder" -o "$folder.graphml" --chromosome-name "$chromosome" --ld-cutoff 0
-  for result in weighted_ld.txt nodes.tsv graphml; do
+  results=(weighted_ld.txt nodes.tsv graphml)
+  if [ $pictures = true ]; then
+    weighted_ld_plot "$folder" -o "$folder.heatmap.png" --chromosome-name "$chromosome" --style heatmap
+    weighted_ld_plot "$folder" -o "$folder.html" --chromosome-name "$chromosome"
+    results+=(heatmap.png html)
+  fi
+  for result in "${results[@]}"; do
     cmp "$folder.$result" "results/regions/$name.$result" || fail "region $name: $result differs"
   done
 done
@@ -280,7 +321,9 @@ for line in "region: GENE5" "chromosome: '9'" "  graphml: GENE5.graphml" \
   "  sha256: $(sha256sum study.bed | cut -d' ' -f1)"; do
   grep -qxF -- "$line" $record || fail "$record has no line '$line'"
 done
-[ $pictures = false ] || grep -qxF "  svg: GENE5.svg" $record || fail "$record names no SVG"
+for line in "  svg: GENE5.svg" "  heatmap: GENE5.heatmap.png" "  page: GENE5.html"; do
+  [ $pictures = false ] || grep -qxF "$line" $record || fail "$record has no line '$line'"
+done
 grep -q "^weighted_ld_prepare: 'weighted_ld_prepare: pairs kept: [0-9]*; .*; parts: $region_parts'$" \
   "results/regions/${names[2]}.provenance.yaml" || fail "the record of ${names[2]} has no summary line of $region_parts parts"
 
@@ -292,8 +335,12 @@ if [ $pictures = true ]; then
     --config "${settings[@]}" --report report.html >report.log 2>&1 || fail "the report failed: $(tail -5 report.log)"
   held=$(grep -o "data:image/png;[^\"]*filename=[^;]*;base64,iVBORw0KGgo" report.html | sed 's/.*filename=//; s/;.*//' |
     sort | tr '\n' ' ')
-  wanted=$(printf '%s.png\n' chr9.overview chr22.overview "${names[@]}" | sort | tr '\n' ' ')
+  wanted=$(printf '%s.png\n' chr9.overview chr22.overview "${names[@]}" "${names[@]/%/.heatmap}" | sort | tr '\n' ' ')
   [ "$held" = "$wanted" ] || fail "report.html holds the PNGs $held, not $wanted"
+  pages=$(grep -o "data:text/html;[^\"]*filename=[^;]*;base64," report.html | sed 's/.*filename=//; s/;.*//' |
+    sort | tr '\n' ' ')
+  wanted=$(printf '%s.html\n' "${names[@]}" | sort | tr '\n' ' ')
+  [ "$pages" = "$wanted" ] || fail "report.html holds the pages $pages, not $wanted"
   grep -qF 'The region <tt class=\"docutils literal\">GENE5</tt> on chromosome' report.html || fail "report.html has no caption of the region GENE5"
 fi
 
@@ -305,9 +352,10 @@ files=(chr22.nodes.tsv chr22.provenance.yaml chr22.weighted_ld.txt chr9.nodes.ts
   work/chr22/plink.ld.zst work/chr22/plink.log work/chr9/plink.ld.zst work/chr9/plink.log work/inputs/KEY.yaml
   work/study.renamed.bim logs/renamed_bim.log)
 [ $pictures = false ] || files+=(chr9.overview.png chr22.overview.png logs/chr9.overview.log logs/chr22.overview.log)
+[ $tracks = false ] || files+=(chr9.bedpe.gz chr9.bedpe.gz.tbi chr22.bedpe.gz chr22.bedpe.gz.tbi)
 for name in "${names[@]}"; do
   files+=("logs/regions/$name.log" "regions/$name".{weighted_ld.txt,nodes.tsv,graphml,provenance.yaml})
-  [ $pictures = false ] || files+=("regions/$name".{png,svg})
+  [ $pictures = false ] || files+=("regions/$name".{png,svg,heatmap.png,html})
 done
 expected=$(printf '%s\n' "${files[@]}" | sort | tr '\n' ' ')
 [ "$left" = "$expected" ] || fail "results/ holds: $left, not $expected"
@@ -322,6 +370,12 @@ for line in "chromosome: '9'" "  weighted_ld: weighted_ld $("$weighted_ld" --ver
   "  sha256: $(sha256sum study.bed | cut -d' ' -f1)" "  sha256: $(sha256sum genes.gtf.gz | cut -d' ' -f1)"; do
   grep -qxF -- "$line" $record || fail "$record has no line '$line'"
 done
+if [ $tracks = true ]; then
+  for line in "  track: chr9.bedpe.gz" "  track_index: chr9.bedpe.gz.tbi" \
+    "  weighted_ld_export: $(weighted_ld_export --version)"; do
+    grep -qxF -- "$line" $record || fail "$record has no line '$line'"
+  done
+fi
 grep -qx "date: '$(date -u +%Y-%m-%d)T[0-9:]*Z'" $record || fail "$record has no date of today"
 grep -q "^weighted_ld_prepare: 'weighted_ld_prepare: pairs kept: [0-9]*; .*; parts: $parts'$" $record ||
   fail "$record has no summary line of weighted_ld_prepare"
@@ -411,18 +465,22 @@ run_workflow chromosomes=9 >after_failing_part.log 2>&1 || fail "the rerun after
 cmp results/chr9.weighted_ld.txt hand/chr9.weighted_ld.txt || fail "the rerun after a failing part differs"
 [ ! -e results/work/chr9/parts ] || fail "the rerun left the parts: $(ls results/work/chr9/parts)"
 
-# A new annotation with pictures=false: a chromosome and a region made
-# again keep no picture of their earlier networks, and the records name none.
+# A new annotation with pictures=false and tracks=false: a chromosome and a
+# region made again keep no picture, page or track of their earlier
+# networks, and the records name none.
+[ $tracks = false ] || [ -e results/chr22.bedpe.gz ] || fail "no track of chromosome 22 before tracks=false"
 touch genes.gtf.gz
-run_workflow pictures=false chromosomes=22 "regions=[\"${regions[1]}\"]" >no_pictures.log 2>&1 ||
-  fail "pictures=false failed: $(tail -5 no_pictures.log)"
-left=$(find results -name "chr22.*.png" -o -name "${names[1]}.png" -o -name "${names[1]}.svg" -o -name "chr22.weighted_ld.txt.*")
-[ -z "$left" ] || fail "pictures=false left $left"
-! grep -l "png\|svg" results/chr22.provenance.yaml "results/regions/${names[1]}.provenance.yaml" ||
-  fail "a record names a picture"
+run_workflow pictures=false tracks=false chromosomes=22 "regions=[\"${regions[1]}\"]" >no_pictures.log 2>&1 ||
+  fail "pictures=false tracks=false failed: $(tail -5 no_pictures.log)"
+left=$(find results -name "chr22.*.png" -o -name "${names[1]}.*png" -o -name "${names[1]}.svg" \
+  -o -name "${names[1]}.html" -o -name "chr22.weighted_ld.txt.*" -o -name "chr22.bedpe.gz*")
+[ -z "$left" ] || fail "pictures=false tracks=false left $left"
+! grep -l "png\|svg\|html\|track" results/chr22.provenance.yaml "results/regions/${names[1]}.provenance.yaml" ||
+  fail "a record names a picture, a page or a track"
 
 [ $failed = 0 ] || exit 1
 echo "chromosome 9: $parts parts, $lines lines, $inside SNPs in genes; chromosome 22: one part; 3 regions, one of" \
-  "$region_parts parts, equal to the steps by hand$([ $pictures = false ] || echo ", drawn, in the report");" \
-  "the rerun did nothing; 19 checks before work, threads and memory, compression, a failing part and no stale" \
+  "$region_parts parts, equal to the steps by hand$([ $pictures = false ] || echo ", drawn, in the report")$(
+  [ $tracks = false ] || echo "; the tracks equal weighted_ld_export's, read by tabix");" \
+  "the rerun did nothing; 20 checks before work, threads and memory, compression, a failing part and no stale" \
   "result as expected"

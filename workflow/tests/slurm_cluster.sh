@@ -5,8 +5,9 @@
 # Snakemake's Slurm executor twice, first without and then with memory
 # enforced by cgroups; each time its results must equal those of a local run
 # byte for byte (the provenance records but for their dates). It runs every
-# kind of job: besides the chromosomes' two, their overview pictures (where
-# python3-matplotlib is installed) and one region. Then every daemon is
+# kind of job: besides the chromosomes' two (with their tracks where
+# python3-pysam is installed), their overview pictures (where
+# python3-matplotlib is) and one region. Then every daemon is
 # stopped by its PID.
 #
 #   workflow/tests/slurm_cluster.sh SOURCE_DIR PREPARE_PROGRAM WEIGHTED_LD_PROGRAM
@@ -87,10 +88,11 @@ trap cleanup EXIT
 cd "$study"
 source "$root/workflow/tests/simulated_study.sh"
 # Each chromosome's overview and one region, drawn where matplotlib is
-# installed.
+# installed; each chromosome's track where pysam is.
 pictures=$(/usr/bin/python3 -c 'import matplotlib' 2>/dev/null && echo true || echo false)
+tracks=$(/usr/bin/python3 -c 'import pysam' 2>/dev/null && echo true || echo false)
 settings=(plink=study genes=genes.gtf.gz chromosomes=[9,22] ld_window_kb=10 ld_window_r2=0
-  plink_mem_mb=512 convert_mem_mb=256 convert_threads=2 "regions=[GENE5]" "pictures=$pictures")
+  plink_mem_mb=512 convert_mem_mb=256 convert_threads=2 "regions=[GENE5]" "pictures=$pictures" "tracks=$tracks")
 run_local() {
   snakemake --snakefile "$root/workflow/Snakefile" --cores 2 --config "${settings[@]}" outdir=local >local.log 2>&1 ||
     { cat local.log; exit 1; }
@@ -181,7 +183,8 @@ run_slurm() { # outdir
     diff <(grep -v "^date:" "local/$result.provenance.yaml") <(grep -v "^date:" "$1/$result.provenance.yaml")
   done
   for result in chr{9,22}.{weighted_ld.txt,nodes.tsv} regions/GENE5.{weighted_ld.txt,nodes.tsv,graphml} \
-    $([ $pictures = false ] || echo chr{9,22}.overview.png regions/GENE5.{png,svg}); do
+    $([ $pictures = false ] || echo chr{9,22}.overview.png regions/GENE5.{png,svg,heatmap.png,html}) \
+    $([ $tracks = false ] || echo chr{9,22}.bedpe.gz{,.tbi}); do
     cmp "local/$result" "$1/$result"
   done
   say "$2: $jobs jobs in $((SECONDS - start)) s; the results equal the local run's byte for byte"

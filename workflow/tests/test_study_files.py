@@ -151,10 +151,12 @@ class StudyFiles(unittest.TestCase):
             ({"extra": 1}, "config: unknown key 'extra'; the keys are " + ", ".join(sorted(
                 ["plink", "genes", "chromosomes", "outdir", "ld_window_kb", "ld_window", "ld_window_r2",
                  "plink_command", "compress", "plink_threads", "plink_mem_mb", "convert_threads",
-                 "convert_mem_mb", "regions", "pictures", "region_threads", "region_mem_mb",
+                 "convert_mem_mb", "regions", "pictures", "tracks", "region_threads", "region_mem_mb",
                  "overview_mem_mb", "vcf", "vcf_dosage", "info_filter", "min_maf", "plink2_command",
                  "ld_shards", "import_mem_mb"]))),
             ({"pictures": "yes"}, "config: 'pictures' must be true or false, not 'yes'"),
+            ({"tracks": 1}, "config: 'tracks' must be true or false, not '1'"),
+            ({"tracks": None}, "config: 'tracks' must be true or false, not 'None'"),
             ({"region_mem_mb": 100}, "config: 'region_mem_mb' must be a whole number from 256 to 2147483647, not"
                                      " '100'"),
             ({"outdir": ["a", "b"]}, "config: 'outdir' must be one path, not '['a', 'b']'"),
@@ -193,7 +195,7 @@ class StudyFiles(unittest.TestCase):
 
     def test_programs_not_on_path(self):
         os.environ["PATH"] = self.folder
-        self.assertEqual(self.check(pictures=False).problems[0], "weighted_ld, weighted_ld_prepare, weighted_ld_join: not"
+        self.assertEqual(self.check(pictures=False, tracks=False).problems[0], "weighted_ld, weighted_ld_prepare, weighted_ld_join: not"
                          " found on PATH; install the weighted-ld package, or put the folder that holds the programs on"
                          " PATH")
         # The Python commands only for what needs them.
@@ -202,8 +204,12 @@ class StudyFiles(unittest.TestCase):
         for program, values, line in [
             ("weighted_ld_plot", {}, f"weighted_ld_plot: {missing}; or give --config pictures=false to draw no picture"),
             ("weighted_ld_plot", {"pictures": False}, None),
+            # For the tracks, or the regions' GraphML: tracks=false helps
+            # only without regions.
+            ("weighted_ld_export", {}, f"weighted_ld_export: {missing}; or give --config tracks=false to write no track"),
             ("weighted_ld_export", {"regions": ["A"]}, f"weighted_ld_export: {missing}"),
-            ("weighted_ld_export", {}, None),
+            ("weighted_ld_export", {"regions": ["A"], "tracks": False}, f"weighted_ld_export: {missing}"),
+            ("weighted_ld_export", {"tracks": False}, None),
         ]:
             os.rename(os.path.join(self.folder, "bin", program), os.path.join(self.folder, program))
             self.assertEqual(self.check(**values).problems, [line] if line else [], (program, values))
@@ -231,6 +237,25 @@ class StudyFiles(unittest.TestCase):
         self.program("weighted_ld_plot", "#!/usr/bin/env python3 -S\n")
         self.assertEqual(settings.script_interpreter(os.path.join(self.folder, "bin", "weighted_ld_plot")),
                          ["/usr/bin/env", "python3", "-S"])
+
+    def test_pysam_for_the_python_of_weighted_ld_export(self):
+        """Only the tracks need it: a run without them (the regions'
+        GraphML is plain XML) checks nothing."""
+        python = os.path.join(self.folder, "python3")
+        with open(python, "w") as fake:
+            fake.write("#!/bin/sh\nexit 1\n")
+        os.chmod(python, 0o755)
+        self.program("weighted_ld_export", f"#!{python} -S\n")
+        line = (f"weighted_ld_export: pysam is not installed for {python} -S; install it (Debian: apt-get install"
+                " python3-pysam), or give --config tracks=false to write no track")
+        for values, problems in [({}, [line]), ({"regions": ["A"]}, [line]), ({"pictures": False}, [line]),
+                                 ({"tracks": False}, []), ({"tracks": "false", "regions": ["A"]}, []),
+                                 ({"tracks": "True"}, [line])]:
+            genes = {"genes": self.write("a.bed", "9\t100\t300\tA\n")} if "regions" in values else {}
+            self.assertEqual(self.check(**values, **genes).problems, problems, values)
+        if importlib.util.find_spec("pysam"):
+            self.program("weighted_ld_export", f"#!{sys.executable} -S\n")
+            self.assertEqual(self.check().problems, [])
 
     def test_regions_find_their_chromosomes(self):
         genes = self.write("regions.gtf", REGION_GTF)

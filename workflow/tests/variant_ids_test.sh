@@ -69,7 +69,7 @@ dot_ids=$(awk '$2 == "."' study.bim | wc -l)
 
 window=(ld_window_kb=10 ld_window=99999 ld_window_r2=0)
 settings=(genes=genes.gtf.gz "${window[@]}" plink_command="$(command -v plink1.9)" plink_mem_mb=512
-  import_mem_mb=1024 convert_threads=2 pictures=false "regions=[22:1-100000000]")
+  import_mem_mb=1024 convert_threads=2 pictures=false tracks=false "regions=[22:1-100000000]")
 run_workflow() {
   snakemake --snakefile "$root/workflow/Snakefile" --cores 2 --config "${settings[@]}" "$@"
 }

@@ -50,8 +50,8 @@ chain chain_of(int count) {
 
 class JoinProgramTest : public ::testing::Test {
 protected:
-  // Writes the parts of count SNPs into parts/ and converts each.
-  void write_parts(int count) {
+  // Writes the parts of count SNPs into folder and converts each.
+  void write_parts(int count, const std::string& folder = "parts") {
     pairs = chain_of(count);
     const chain& c = pairs;
     write_file(dir / "study.bim", c.bim);
@@ -59,9 +59,10 @@ protected:
     write_file(dir / "genes.bed", "chr9\t0\t10\tG\n");
     const run_result prepared =
         run_in(dir.path(), prepare_program() + " --bim study.bim --ld study.ld --genes genes.bed --chromosome 9 "
-                                               "--split --output-dir parts --allow-intergenic");
+                                               "--split --output-dir " + folder + " --allow-intergenic");
     ASSERT_EQ(prepared.status, 0) << prepared.errors;
-    for (const fs::directory_entry& part : fs::directory_iterator(dir / "parts")) {
+    for (const fs::directory_entry& part : fs::directory_iterator(dir / folder)) {
+      if (!part.is_directory()) continue; // the count of the parts
       const run_result converted = run_in(part.path(), weighted_ld_program());
       ASSERT_EQ(converted.status, 0) << converted.errors;
     }
@@ -128,8 +129,11 @@ TEST_F(JoinProgramTest, ASetWithoutAnAliasTable) {
                            "an alias: the set is incomplete; run weighted_ld_prepare again\n");
 }
 
+// Each damage is done to part-0002 of three, or to the folder of the parts.
 TEST_F(JoinProgramTest, AnIncompletePartIsOneLineAndNoFile) {
+  write_parts(3000, "fewer"); // two parts, of another run
   write_parts(4500);
+  ASSERT_EQ(read_file(dir / "parts/part_count.txt"), "3\n");
   ASSERT_EQ(run_in(dir.path(), "cp -rp parts pristine").status, 0);
   const std::string converted = read_file(dir / "parts/part-0002/chr9_LD_processed.txt");
   struct {
@@ -184,6 +188,28 @@ TEST_F(JoinProgramTest, AnIncompletePartIsOneLineAndNoFile) {
       {"a part missing", [](const fs::path& part, const std::string&) { fs::remove_all(part); }, 1,
        "parts/part-0002: no such part, but part-0003 is there: a part is missing; run weighted_ld_prepare --split "
        "again"},
+      {"the last part missing", [](const fs::path& part, const std::string&) { fs::remove_all(part / "../part-0003"); },
+       1,
+       "parts/part-0003: no such part, but part_count.txt counts 3 parts: a part is missing; run "
+       "weighted_ld_prepare --split again"},
+      {"the count missing", [](const fs::path& part, const std::string&) { fs::remove(part / "../part_count.txt"); },
+       1,
+       "parts/part_count.txt: no such file: the count of the parts, which weighted_ld_prepare --split writes with "
+       "them, is missing, and without it a lost last part would go unseen; run weighted_ld_prepare --split again"},
+      {"a count of more parts",
+       [](const fs::path& part, const std::string&) { write_file(part / "../part_count.txt", "5\n"); }, 1,
+       "parts/part-0004: no such part, but part_count.txt counts 5 parts: a part is missing; run "
+       "weighted_ld_prepare --split again"},
+      {"a count that is not a number",
+       [](const fs::path& part, const std::string&) { write_file(part / "../part_count.txt", "3 parts\n"); }, 1,
+       "parts/part_count.txt:1: not a count of parts: '3 parts\\x0a'; run weighted_ld_prepare --split again"},
+      {"a rerun of fewer parts copied over",
+       [](const fs::path& part, const std::string&) {
+         ASSERT_EQ(run_in(part / "../..", "cp -rp fewer/. parts/").status, 0);
+       },
+       1,
+       "parts/part-0003: a part beyond the 2 that part_count.txt counts: left from another run; run "
+       "weighted_ld_prepare --split again into a new or empty folder"},
       {"the SNP list missing",
        [](const fs::path& part, const std::string&) { fs::remove(part / "chr9_raw_processed.txt"); }, 1,
        "parts/part-0002/chr9_raw_processed.txt: no such file: the set is incomplete; run weighted_ld_prepare again"},

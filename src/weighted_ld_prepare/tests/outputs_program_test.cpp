@@ -106,6 +106,9 @@ TEST_F(OutputsProgramTest, ANodeTableThatNamesAnInputOrAnOutputIsRefused) {
        "parts/part-0001: --node-table names a part of the --split directory parts (part-*)"},
       {"a name the parts' glob reads", "mkdir parts", "--split --output-dir parts --node-table parts/part-x",
        "parts/part-x: --node-table names a part of the --split directory parts (part-*)"},
+      {"the count of the parts", "", "--split --output-dir parts --node-table parts/part_count.txt",
+       "parts/part_count.txt: --node-table names part_count.txt, the count of the parts of the --split directory "
+       "parts"},
       {"the --split directory", "", "--split --output-dir parts --node-table parts/",
        "parts/: --node-table is the output directory parts"},
       {"the output directory", "mkdir out", "--output-dir out --node-table ./out",
@@ -268,8 +271,9 @@ TEST_F(OutputsProgramTest, AFailureAtAnyRenameOfTheCommitLeavesTheEarlierFiles) 
     }
     // One rename for each file, over the earlier one, and one for the
     // removal: the set's four files (with the alias table), the node table
-    // and weighted_ld's output; the part and the node table.
-    EXPECT_EQ(n, s.earlier_set ? 7 : 3) << s.name;
+    // and weighted_ld's output; the part, the count of the parts and the
+    // node table.
+    EXPECT_EQ(n, s.earlier_set ? 7 : 4) << s.name;
   }
 }
 
@@ -294,7 +298,7 @@ TEST_F(OutputsProgramTest, ASignalAtAnyRenameOfTheCommitEndsTheRunWithTheWholeNe
       EXPECT_EQ(tree_state(dir.path()), after) << s.name << ", rename " << n;
       if (n == 20) break;
     }
-    EXPECT_EQ(n, s.earlier_set ? 7 : 3) << s.name;
+    EXPECT_EQ(n, s.earlier_set ? 7 : 4) << s.name;
   }
 }
 

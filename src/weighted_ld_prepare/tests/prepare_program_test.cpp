@@ -2,9 +2,11 @@
 // output bytes, exit status and stderr, then weighted_ld on the result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "gzip_text.h"
 #include "network_parts.h"
@@ -397,12 +399,41 @@ TEST_F(PrepareProgramTest, MoreThan2000SnpsNeedSplit) {
   EXPECT_EQ(second.substr(0, 16), "s1999 s2000 0.5\n");
   EXPECT_EQ(read_file(dir / "parts/new/part-0002/chr9_raw_processed.txt").substr(0, 22), "s1999 2999 A/G\ns2000 3");
   EXPECT_EQ(read_file(dir / "parts/new/part-0002/chr9_gene_processed.txt"), gtf_genes);
+  EXPECT_EQ(read_file(dir / "parts/new/part_count.txt"), "2\n");
 
-  // A directory that holds anything is refused, and left as it was.
-  const run_result again = prepare(arguments + " --split --output-dir parts/new");
-  EXPECT_EQ(again.status, 1);
-  EXPECT_EQ(again.errors, "weighted_ld_prepare: parts/new: the output directory of --split must be new or empty, "
-                          "and it holds part-0001: parts of an earlier run would mix with this run's\n");
+  // A rerun of one part into the directory: refused while it holds
+  // anything, an earlier count too, and left as it was; once emptied, the
+  // new part and its count are all it holds.
+  write_file(dir / "one_part.ld", ld.substr(0, ld.find("9 1 s1000 ")));
+  const std::string one_part = "--bim big.bim --ld one_part.ld --genes genes.gtf --chromosome 9 --allow-intergenic "
+                               "--split --output-dir parts/new";
+  struct {
+    const char* remove; // from parts/new before the rerun
+    std::string held;   // what the refusal names, "" for a run that writes the part
+  } reruns[] = {{"", "part-0001"}, {"part-*", "part_count.txt"}, {"*", ""}};
+  for (const auto& r : reruns) {
+    if (*r.remove != '\0') {
+      ASSERT_EQ(run_in(dir / "parts/new", std::string("rm -r ") + r.remove).status, 0);
+    }
+    const std::string before = tree_state(dir / "parts/new");
+    const run_result again = prepare(one_part);
+    if (!r.held.empty()) {
+      EXPECT_EQ(again.status, 1) << r.remove;
+      EXPECT_EQ(again.errors, "weighted_ld_prepare: parts/new: the output directory of --split must be new or empty, "
+                              "and it holds " + r.held + ": parts of an earlier run would mix with this run's\n");
+      EXPECT_EQ(tree_state(dir / "parts/new"), before) << r.remove;
+      continue;
+    }
+    ASSERT_EQ(again.status, 0) << again.errors;
+    EXPECT_NE(again.errors.find("; parts: 1\n"), std::string::npos) << again.errors;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "parts/new")) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"part-0001", "part_count.txt"}));
+    EXPECT_EQ(read_file(dir / "parts/new/part_count.txt"), "1\n");
+  }
   // A failure after the first part removes every part and the directory it made.
   write_file(dir / "bad.ld", ld + "9 1 s1 9 2 nowhere 0.5\n");
   const run_result failed =

@@ -50,6 +50,16 @@ def write_set(folder, snps=SNPS, genes=GENES, pairs=PAIRS, output=None):
             out.write(text)
 
 
+def write_parts(folder, *parts):
+    """Writes a --split folder as weighted_ld_prepare does: part-0001/, ...
+    from write_set's arguments for each part, and their count."""
+    from weighted_ld_tools.set_folder import PART_COUNT
+    for number, arguments in enumerate(parts, 1):
+        write_set(os.path.join(folder, "part-%04d" % number), **arguments)
+    with open(os.path.join(folder, PART_COUNT), "w") as out:
+        out.write("%d\n" % len(parts))
+
+
 def have(module):
     try:
         __import__(module)

@@ -7,7 +7,7 @@ import shutil
 import subprocess
 import unittest
 
-from set_fixtures import GENES, PAIRS, SNPS, needs, run_command, temporary_folder, weighted_output, write_set
+from set_fixtures import GENES, PAIRS, SNPS, needs, run_command, temporary_folder, weighted_output, write_parts, write_set
 from weighted_ld_tools.bedpe_file import COLUMNS, score
 
 # A pair listed right SNP first, so that its row swaps the two, and its values.
@@ -54,8 +54,7 @@ class BedpeTrack(temporary_folder):
         rows of both parts, in one order, as from the one set."""
         import pysam
         first, second = SWAPPED_PAIRS[2:], SWAPPED_PAIRS[:2]
-        write_set(self.path("parts", "part-0001"), pairs=first)
-        write_set(self.path("parts", "part-0002"), pairs=second)
+        write_parts(self.path("parts"), dict(pairs=first), dict(pairs=second))
         status = run_command("weighted_ld_export", self.path("parts"), "-o", self.path("ld.bedpe.gz"),
                              "--chromosome-name", "chr9")
         self.assertEqual(status, (0, "", ""))

@@ -5,12 +5,13 @@ missing library named by its Debian package."""
 import importlib
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
 import unittest
 
-from set_fixtures import TOOLS, needs, run_command, temporary_folder, write_set
+from set_fixtures import PAIRS, TOOLS, needs, run_command, temporary_folder, write_parts, write_set
 
 
 SET_ONLY = r"--min-value, --label-top, --style, --reference and --most-arcs draw a set folder, not --chromosome \(see --help\)"
@@ -51,7 +52,8 @@ class Commands(temporary_folder):
         for command, output, *options in (("weighted_ld_plot", "locus.png"), ("weighted_ld_export", "network.graphml"),
                                           ("weighted_ld_export", "network.gexf"),
                                           ("weighted_ld_plot", "both.pdf", "--style", "both", "--reference", "s2,s5",
-                                           "--most-arcs", "2", "--label-top", "1")):
+                                           "--most-arcs", "2", "--label-top", "1"),
+                                          ("weighted_ld_plot", "cut.svg", "--style", "heatmap", "--max-depth", "1")):
             with self.subTest(output):
                 self.assertEqual(run_command(command, self.folder, "-o", self.path(output), *options), (0, "", ""))
                 self.assertGreater(os.path.getsize(self.path(output)), 1000)
@@ -85,6 +87,14 @@ class Commands(temporary_folder):
              r"--label-top and --most-arcs draw on the arcs: give --style arcs or both \(see --help\)"),
             ("weighted_ld_plot", [self.folder, "--most-arcs", "-1", "-o", "out.png"],
              r"--label-top and --most-arcs take a count of 0 or more \(see --help\)"),
+            ("weighted_ld_plot", [self.folder, "--style", "heatmap", "--max-depth", "-1", "-o", "out.png"],
+             r"--max-depth takes a number of SNPs apart, 0 or more \(0 draws the whole triangle\) \(see --help\)"),
+            ("weighted_ld_plot", [self.folder, "--style", "both", "--max-depth", "2.5", "-o", "out.png"],
+             r"argument --max-depth: invalid int value: '2.5' \(see --help\)"),
+            ("weighted_ld_plot", [self.folder, "--max-depth", "10", "-o", "out.png"],
+             r"--max-depth cuts the heatmap: give --style heatmap or both \(see --help\)"),
+            ("weighted_ld_plot", [self.folder, "-o", "out.html", "--max-depth", "10"],
+             r"--max-depth: for pictures \(\.png, \.svg, \.pdf\), not a page \(\.html\) \(see --help\)"),
             ("weighted_ld_plot", [self.folder, "--reference", "s1,,s2", "-o", "out.png"],
              r"--reference takes SNP names separated by commas, with no empty name \(see --help\)"),
             ("weighted_ld_plot", [self.folder, "--reference", ",".join("s%d" % i for i in range(11)), "-o", "out.png"],
@@ -116,6 +126,47 @@ class Commands(temporary_folder):
         ]:
             with self.subTest(arguments=arguments):
                 self.fails(command, arguments, message)
+
+    @needs("matplotlib", "networkx")
+    def test_split_folders_that_are_not_whole(self):
+        """Three parts and their count as weighted_ld_prepare --split writes
+        them, then one damage to them: each is one line that names the part
+        or the count, and no file; the whole folder draws and exports."""
+        def rewrite_count(text):
+            with open(self.path("parts", "part_count.txt"), "w") as out:
+                out.write(text)
+
+        def rerun_of_two_parts():  # its parts and count copied over the three
+            write_parts(self.path("parts"), dict(pairs=PAIRS[1:3]), dict(pairs=PAIRS[3:]))
+
+        again = "run weighted_ld_prepare --split again"
+        cases = [
+            ("the last part missing", lambda: shutil.rmtree(self.path("parts", "part-0003")),
+             "part-0003: no such part, but part_count.txt counts 3 parts: a part is missing; " + again),
+            ("a part between missing", lambda: shutil.rmtree(self.path("parts", "part-0002")),
+             "part-0002: no such part, but part-0003 is there: a part is missing; " + again),
+            ("the count missing", lambda: os.remove(self.path("parts", "part_count.txt")),
+             "part_count.txt: no such file: the count of the parts, which weighted_ld_prepare --split writes with "
+             "them, is missing, and without it a lost last part would go unseen; " + again),
+            ("a count of more parts", lambda: rewrite_count("5\n"),
+             "part-0004: no such part, but part_count.txt counts 5 parts: a part is missing; " + again),
+            ("a count that is not a number", lambda: rewrite_count("3 parts\n"),
+             "part_count.txt:1: not a count of parts: '3 parts\\x0a'; " + again),
+            ("a rerun of fewer parts copied over", rerun_of_two_parts,
+             "part-0003: a part beyond the 2 that part_count.txt counts: left from another run; " + again +
+             " into a new or empty folder"),
+        ]
+        for what, damage, message in [("whole", lambda: None, None)] + cases:
+            with self.subTest(what):
+                shutil.rmtree(self.path("parts"), ignore_errors=True)
+                write_parts(self.path("parts"), dict(pairs=PAIRS[:2]), dict(pairs=PAIRS[2:4]), dict(pairs=PAIRS[4:]))
+                damage()
+                for command, output in (("weighted_ld_plot", "out.png"), ("weighted_ld_export", "out.graphml")):
+                    if message is None:
+                        self.assertEqual(run_command(command, "parts", "-o", output, folder=self.folder), (0, "", ""))
+                        os.remove(self.path(output))
+                    else:
+                        self.fails(command, ["parts", "-o", output], re.escape("parts/" + message))
 
     @needs("matplotlib", "networkx")
     def test_silent_on_success_with_names_of_any_script_and_tex(self):

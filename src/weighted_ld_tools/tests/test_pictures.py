@@ -201,6 +201,66 @@ class Heatmap(drawn_set):
                 cells = dict(svg_images(self.path("locus.svg")))["ld-cells"]
                 self.assertEqual((cells[:, :, 3] > 0).any(), cells_drawn)
 
+    def test_the_triangle_cut_keeps_the_pairs_within_its_depth(self):
+        from matplotlib.colors import Normalize
+        from weighted_ld_tools.ld_heatmap import heatmap_colours
+        colour = lambda v: tuple(heatmap_colours()(Normalize(0, 1)(float(v)), bytes=True)[:3])
+        near = {colour(v) for v in ("0.024", "0.9", "0.5", "0.871622")}
+        # The fixture's pairs are 1 SNP apart but s1-s5 (0.25), 4 apart.
+        for max_depth, colours, note in (
+                (1, near, "heatmap: the 4 pairs up to 1 SNP apart (80.0%); 1 pair farther apart not drawn "
+                          "(LD value 0.25 at most; --max-depth)"),
+                (3, near, "heatmap: the 4 pairs up to 3 SNPs apart (80.0%); 1 pair farther apart not drawn "
+                          "(LD value 0.25 at most; --max-depth)"),
+                (4, near | {colour("0.25")}, None),
+                (0, near | {colour("0.25")}, None),
+                (None, near | {colour("0.25")}, None)):
+            with self.subTest(max_depth=max_depth):
+                path = self.draw("locus.svg", style="heatmap", max_depth=max_depth, dpi=100)
+                cells = dict(svg_images(path))["ld-cells"]
+                self.assertEqual({tuple(c) for c in cells[cells[:, :, 3] > 0][:, :3]}, colours)
+                texts = [t.text for t in ElementTree.parse(path).getroot().iter(SVG + "text")]
+                self.assertEqual([t for t in texts if t.startswith("heatmap: ")], [note] if note else [])
+                if max_depth == 1:
+                    # Cut at 1 apart, the cells reach the panel's bottom.
+                    self.assertTrue((cells[-1, :, 3] > 0).any())
+
+    def test_cut_depth(self):
+        import numpy as np
+        from weighted_ld_tools.ld_heatmap import cut_depth
+        every_pair = [(i, j) for i in range(10) for j in range(i + 1, 10)]
+        for apart, max_depth, cut in [
+                # 95% of the pairs are 1 apart, and the rest far deeper: cut there.
+                ([1] * 19 + [40], None, 1),
+                ([1] * 18 + [40, 40], None, None),
+                ([3] * 19 + [5], None, None),  # the cut would keep more than half the depth
+                ([j - i for i, j in every_pair], None, None),
+                ([1] * 19 + [40], 3, 3),
+                ([1] * 19 + [40], 40, None),
+                ([1] * 19 + [40], 0, None),
+                ([], None, None),
+                ([0, 0], 1, None)]:  # a SNP's pair with itself has no cell
+            with self.subTest(apart=apart, max_depth=max_depth):
+                i = np.arange(len(apart))
+                self.assertEqual(cut_depth(i, i + np.array(apart, dtype=int), max_depth), cut)
+
+    def test_every_kth_map_line_above_the_most(self):
+        import numpy as np
+        from matplotlib.figure import Figure
+        from weighted_ld_tools.ld_heatmap import MOST_MAP_LINES, draw_map, map_step
+        for snps, step, lines in ((MOST_MAP_LINES, 1, MOST_MAP_LINES), (MOST_MAP_LINES + 1, 2, 151),
+                                  (2 * MOST_MAP_LINES + 2, 3, 202), (6048, 21, 289)):
+            with self.subTest(snps=snps):
+                self.assertEqual(map_step(snps), step)
+                axes = Figure().add_subplot()
+                rank = np.random.default_rng(1).permutation(snps) / snps
+                draw_map(axes, rank, rank)
+                drawn = next(c for c in axes.collections if c.get_gid() == "snp-map").get_segments()
+                self.assertEqual(len(drawn), lines)
+                # The first and the last SNP in the order have theirs.
+                bottoms = sorted(segment[1][0] for segment in drawn)
+                self.assertEqual((bottoms[0], bottoms[-1]), (0, (snps - 1) / snps))
+
     def test_raster_cells_and_runs_of_ranks(self):
         import numpy as np
         from weighted_ld_tools.ld_heatmap import triangle_raster
@@ -235,7 +295,7 @@ class References(drawn_set):
                                             BIN_COLOURS[3], BIN_COLOURS[4], BIN_COLOURS[4], NO_VALUE_COLOUR])
 
     def test_the_track_in_each_style(self):
-        from weighted_ld_tools.reference_snps import BIN_COLOURS
+        from weighted_ld_tools.reference_snps import BIN_COLOURS, NO_VALUE_COLOUR
         # s3's partners: s2 (0.9) and s4 (0.5); s6's: s5 (0.871621); s1 has
         # no pair with either, and with s3 alone neither have s5 and s6.
         for style, names, title, points, no_value in (
@@ -251,7 +311,16 @@ class References(drawn_set):
                     self.assertIn("  " + name, texts)
                 self.assertIn(title, texts)
                 self.assertIn("0.8 or more", texts)
-                self.assertIn("no LD value with a reference (%s)" % no_value, texts)
+                self.assertIn("no pair with a reference in the LD table (%s): below the table's cut-off, "
+                              "or not computed" % no_value, texts)
+                self.assertIn("not in the LD table", " ".join(texts))  # the legend's, in two lines
+                # A scale of 0 to 1 in each reference's row.
+                self.assertEqual([t for t in texts if t in ("0", "0.5", "1")], ["0", "0.5", "1"] * len(names))
+                # The SNPs on the axis take their bins' colours, not the genes'.
+                self.assertNotIn("SNP in a gene", texts)
+                axis = next(g for g in root.iter(SVG + "g") if g.get("id") == "snps-by-reference")
+                self.assertEqual({u.get("style").split("fill: ")[1][:7] for u in axis.iter(SVG + "use")},
+                                 {colour for colour, _ in points} | {NO_VALUE_COLOUR})
                 # Each point's colour, and its row: the track's rows are
                 # a fixed height apart, the first one highest.
                 track = next(g for g in root.iter(SVG + "g") if g.get("id") == "reference-values")
@@ -333,6 +402,13 @@ class ChromosomeOverview(temporary_folder):
                       "1.00-2.50 Mb, 1,000 in genes (33%)", texts)
         self.assertIn("degree (partners in the LD table, cut-off not given): median 9, highest 17 (rs16 at "
                       "1.008 Mb); 100 genes with SNPs", texts)
+
+    def test_counts_of_one_are_said_in_the_singular(self):
+        from weighted_ld_tools.picture_files import count
+        for number, what, text in ((1, "genes with SNPs", "1 gene with SNPs"), (2, "genes with SNPs", "2 genes with SNPs"),
+                                   (1, "SNPs", "1 SNP"), (0, "pairs", "0 pairs"), (1, "in genes", "1 in genes"),
+                                   (1234, "pairs", "1,234 pairs")):
+            self.assertEqual(count(number, what), text)
 
     def test_genes_of_one_name_stay_apart(self):
         from weighted_ld_tools.node_table import read_node_table

@@ -6,9 +6,10 @@ import random
 import re
 import unittest
 
-from set_fixtures import GENES, PAIRS, SNPS, temporary_folder, weighted_output, write_set
+from set_fixtures import GENES, PAIRS, SNPS, TOOLS, temporary_folder, weighted_output, write_parts, write_set
 from weighted_ld_tools.errors import tool_error
 from weighted_ld_tools.records import records
+from weighted_ld_tools import set_folder
 from weighted_ld_tools.set_folder import gene, gene_finder, read_network
 
 
@@ -54,8 +55,7 @@ class ReadNetwork(temporary_folder):
         self.assertEqual(read_network(self.folder).positions[0], 1000)
 
     def test_split_parts_are_one_network(self):
-        write_set(self.path("part-0001"), pairs=PAIRS[:3])
-        write_set(self.path("part-0002"), pairs=PAIRS[3:])
+        write_parts(self.folder, dict(pairs=PAIRS[:3]), dict(pairs=PAIRS[3:]))
         write_set(self.path("whole"))
         parts, whole = read_network(self.folder), read_network(self.path("whole"))
         self.assertEqual(parts, whole)
@@ -67,8 +67,7 @@ class ReadNetwork(temporary_folder):
                   r"part-0002/chr9_gene_processed.txt: differs from .*part-0001/chr9_gene_processed.txt")]
         for what, change, message in cases:
             with self.subTest(what):
-                write_set(self.path("part-0001"))
-                write_set(self.path("part-0002"), **change)
+                write_parts(self.folder, {}, change)
                 with self.assertRaisesRegex(tool_error, message):
                     read_network(self.folder)
 
@@ -141,6 +140,18 @@ class WrongFolder(temporary_folder):
                                 (self.path("empty"), "holds neither chr9_raw_processed.txt nor --split parts")):
             with self.subTest(folder), self.assertRaisesRegex(tool_error, "^%s: %s" % (re.escape(folder), message)):
                 read_network(folder)
+
+
+class FileNames(unittest.TestCase):
+    def test_the_names_are_those_the_programs_write(self):
+        """The set's file names, mirrored from the C++ programs' header."""
+        with open(os.path.join(TOOLS, "..", "common", "weighted_ld_files.h")) as header:
+            names = dict(re.findall(r'constexpr const char\* (\w+) = "([^"]*)";', header.read()))
+        self.assertEqual(names, {"snp_list_file_name": set_folder.SNP_LIST, "ld_pair_file_name": set_folder.LD_PAIRS,
+                                 "gene_list_file_name": set_folder.GENE_LIST,
+                                 "weighted_ld_file_name": set_folder.OUTPUT,
+                                 "snp_names_file_name": set_folder.SNP_NAMES,
+                                 "part_count_file_name": set_folder.PART_COUNT})
 
 
 class Records(unittest.TestCase):

@@ -4,7 +4,7 @@ the check of the output against the pairs works on the set's own names."""
 
 import re
 
-from set_fixtures import GENES, temporary_folder, write_set
+from set_fixtures import GENES, temporary_folder, write_parts, write_set
 from weighted_ld_tools.errors import tool_error
 from weighted_ld_tools.set_folder import read_network
 
@@ -30,8 +30,7 @@ class StudyNames(temporary_folder):
         self.assertEqual(network.lds[:2], [0.5, 0.5])
 
     def test_one_snp_in_two_parts(self):
-        write_set(self.path("part-0001"), snps=SNPS, pairs=PAIRS[:2])
-        write_set(self.path("part-0002"), snps=SNPS, pairs=PAIRS[2:])
+        write_parts(self.folder, dict(snps=SNPS, pairs=PAIRS[:2]), dict(snps=SNPS, pairs=PAIRS[2:]))
         for part in ("part-0001", "part-0002"):
             write_names(self.path(part), NAMES)
         write_set(self.path("whole"), snps=SNPS, pairs=PAIRS)

@@ -110,8 +110,8 @@ the chromosome, SNPs in genes marked, and the genes per Mb.
 
 DIR holds weighted_ld's three inputs and its output (chr9_raw_processed.txt,
 chr9_gene_processed.txt, chr9_LD_unweighted.txt, chr9_LD_processed.txt), or
-is a folder of weighted_ld_prepare --split parts (part-0001/, ...), drawn as
-one network. The format follows FILE's ending: .png, .svg (text kept as
+is a folder of weighted_ld_prepare --split parts (part-0001/, ...) and their
+count (part_count.txt), drawn as one network. The format follows FILE's ending: .png, .svg (text kept as
 text) or .pdf.
 
 FILE.html writes an interactive page instead: one file that holds its data
@@ -141,6 +141,12 @@ options:
   --most-arcs N           draw at most N arcs, the strongest (default
                           5000; 0 draws every pair); the picture says
                           how many pairs have no arc
+  --max-depth N           cut the heatmap's triangle at N SNPs apart (in
+                          their order by position); the picture says how
+                          many pairs lie farther apart. By default it is
+                          cut at the depth that holds 95% of the pairs,
+                          where that is at most half the deepest pair's;
+                          0 draws the whole triangle
   --dpi N                 the resolution in dots per inch (default 150):
                           of a PNG, and of the heatmap's cells and the
                           overview's points in an SVG or PDF; the picture
@@ -159,7 +165,8 @@ On failure it prints one line on stderr and exits with status 1, leaving no
 FILE behind (an existing FILE stays as it was)."""
 
 PLOT_USAGE = """weighted_ld_plot DIR -o FILE [--style arcs|heatmap|both] [--reference SNP[,SNP...]]
-                        [--chromosome-name NAME] [--min-value X] [--label-top N] [--most-arcs N] [--dpi N]
+                        [--chromosome-name NAME] [--min-value X] [--label-top N] [--most-arcs N] [--max-depth N]
+                        [--dpi N]
        weighted_ld_plot --chromosome NODES -o FILE [--chromosome-name NAME] [--ld-cutoff X] [--dpi N]
        weighted_ld_plot DIR -o FILE.html [--chromosome-name NAME] [--min-value X]
        weighted_ld_plot --help | --version"""
@@ -199,6 +206,7 @@ def plot_main(version, arguments=None):
     parser.add_argument("--style", choices=("arcs", "heatmap", "both"), help=argparse.SUPPRESS)
     parser.add_argument("--reference", metavar="SNP[,SNP...]", action="append", default=[], help=argparse.SUPPRESS)
     parser.add_argument("--most-arcs", metavar="N", type=int, help=argparse.SUPPRESS)
+    parser.add_argument("--max-depth", metavar="N", type=int, help=argparse.SUPPRESS)
     common_options(parser, version)
 
     def job():
@@ -216,12 +224,16 @@ def plot_main(version, arguments=None):
             parser.error("--label-top and --most-arcs take a count of 0 or more")
         if options.style == "heatmap" and (options.label_top or options.most_arcs is not None):
             parser.error("--label-top and --most-arcs draw on the arcs: give --style arcs or both")
+        if (options.max_depth or 0) < 0:
+            parser.error("--max-depth takes a number of SNPs apart, 0 or more (0 draws the whole triangle)")
         if not 10 <= options.dpi <= 1200:
             parser.error("--dpi takes a resolution of 10 to 1200")
         path = picture_path(parser, options.output)
         if path.lower().endswith(".html"):
             page_job(parser, options, path)
             return
+        if options.max_depth is not None and options.style not in ("heatmap", "both"):
+            parser.error("--max-depth cuts the heatmap: give --style heatmap or both")
         require("matplotlib")
         if options.chromosome:
             from .chromosome_picture import draw_chromosome
@@ -238,7 +250,7 @@ def plot_main(version, arguments=None):
             raise tool_error(options.folder, "holds no SNP: nothing to draw")
         draw_locus(network, path, options.chromosome_name, options.min_value, options.label_top, options.dpi,
                    options.style or "arcs", references, MOST_ARCS if options.most_arcs is None else options.most_arcs,
-                   options.folder)
+                   options.folder, options.max_depth)
 
     return run(parser.prog, job)
 
@@ -269,8 +281,8 @@ pairs whose span crosses START-END; IGV and JBrowse 2 draw them as arcs.
 
 DIR holds weighted_ld's three inputs and its output (chr9_raw_processed.txt,
 chr9_gene_processed.txt, chr9_LD_unweighted.txt, chr9_LD_processed.txt), or
-is a folder of weighted_ld_prepare --split parts (part-0001/, ...), written
-as one network.
+is a folder of weighted_ld_prepare --split parts (part-0001/, ...) and their
+count (part_count.txt), written as one network.
 
 options:
   -o, --output FILE       the file to write: FILE.graphml, FILE.gexf or

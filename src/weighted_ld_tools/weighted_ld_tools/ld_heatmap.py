@@ -5,8 +5,16 @@ place in that order to its position on the chromosome.
 Cell (i, j) of SNPs i < j (their ranks by position) is a square turned by
 45 degrees, centred (i + j) / 2 across and (j - i) / 2 down, so the cells of
 SNP i run down to the left and to the right of its place on the top edge,
-and a pair's depth is how many SNPs apart it is. The triangle is cut at the
-deepest pair.
+and a pair's depth is how many SNPs apart it is.
+
+A few weak pairs far apart would make the triangle deep and its LD blocks a
+thin band along the top edge, so the triangle is cut at the depth that holds
+DEPTH_QUANTILE of the pairs, where that is at most half the deepest pair's
+(or at a depth given); the pairs below the cut are counted in a line under
+the triangle. A cut triangle fills at least LEAST_HEIGHT: its cells are
+stretched in depth where square ones would be shallower. Above
+MOST_MAP_LINES SNPs, the map lines of every k-th SNP in the order are drawn,
+which keeps them apart.
 
 The cells are painted into one array at the picture's resolution and placed
 as one raster image, in an SVG or a PDF too: each pixel looks up the cell
@@ -22,10 +30,15 @@ import numpy as np
 from matplotlib.cm import ScalarMappable
 from matplotlib.collections import LineCollection
 
+from .picture_files import count
+
 HEATMAP_COLOURS = "magma_r"  # perceptual; light for weak LD, dark for strong
 MOST_PIXELS_ACROSS = 3000  # the raster's widest; at a higher resolution, pixels are enlarged
 MAP_HEIGHT = 0.55  # inches, the panel of the map lines
 LEAST_HEIGHT = 1.2  # inches, the triangle's panel at its shallowest
+DEPTH_QUANTILE = 0.95  # the share of the pairs a cut triangle holds, by default
+MOST_MAP_LINES = 300
+NOTE_FONT = 7.5
 
 
 def rank_limits(x, low, high):
@@ -54,6 +67,22 @@ def deepest(i, j):
     """How far down the triangle reaches, in ranks: half the largest rank
     distance, plus half a cell."""
     return (float((j - i).max()) + 1) / 2 if len(i) else 0.5
+
+
+def cut_depth(i, j, max_depth=None):
+    """The most SNPs apart (j - i) of the pairs drawn, or None where the
+    triangle is drawn whole: max_depth where given (0 for whole), else the
+    least depth that holds DEPTH_QUANTILE of the pairs, where that is at
+    most half the deepest pair's. A depth as deep as every pair is None."""
+    apart = np.sort((j - i)[j != i])
+    if max_depth == 0 or not len(apart):
+        return None
+    depth = max_depth
+    if depth is None:
+        depth = int(apart[math.ceil(DEPTH_QUANTILE * len(apart)) - 1])
+        if 2 * depth > apart[-1]:
+            return None
+    return depth if depth < apart[-1] else None
 
 
 def block_values(i, j, ld, n, k):
@@ -101,22 +130,49 @@ def raster_rgba(raster, norm):
     return rgba
 
 
-def triangle_inches(i, j, x_limits, width):
-    """The height of the triangle's panel for square cells, given its width."""
-    return max(LEAST_HEIGHT, deepest(i, j) * width / (x_limits[1] - x_limits[0]))
+def triangle_inches(i, j, cut, x_limits, width):
+    """The height of the triangle's panel for square cells, given its width;
+    a cut triangle's (cut SNPs apart at the deepest) at least LEAST_HEIGHT."""
+    depth = deepest(i, j) if cut is None else (cut + 1) / 2
+    return max(LEAST_HEIGHT, depth * width / (x_limits[1] - x_limits[0]))
 
 
-def draw_triangle(axes, colour_axes, figure, pairs, x_limits, norm, dpi):
+def left_out_note(axes, kept, of, cut, strongest_left, every):
+    """Says under the triangle which pairs have no cell, and which SNPs have
+    no map line."""
+    parts = []
+    if cut is not None:
+        parts.append("heatmap: the %s up to %s apart (%.1f%%); %s farther apart not drawn (LD value %g at most; "
+                     "--max-depth)" % (count(kept, "pairs"), count(cut, "SNPs"), 100 * kept / of,
+                                       count(of - kept, "pairs"), strongest_left))
+    if every > 1:
+        parts.append("map lines: every %s SNP" % ordinal(every))
+    if parts:
+        axes.text(0.005, -0.01, "; ".join(parts), transform=axes.transAxes, ha="left", va="top", fontsize=NOTE_FONT,
+                  color="0.3", gid="heatmap-left-out")
+
+
+def ordinal(n):
+    suffix = "th" if 10 <= n % 100 <= 20 else {1: "st", 2: "nd", 3: "rd"}.get(n % 10, "th")
+    return "%d%s" % (n, suffix)
+
+
+def draw_triangle(axes, colour_axes, figure, pairs, x_limits, norm, dpi, cut=None):
     """The cells as one image in axes, whose x spans x_limits in ranks and y
-    the depth the panel's height gives square cells; the colour bar in
-    colour_axes."""
+    the depth the panel's height gives square cells, or, where the triangle
+    is cut at cut SNPs apart, down to that depth; the colour bar in
+    colour_axes. Returns the number of pairs drawn, of those there are, and
+    the highest value left out below the cut (None where none is)."""
     i, j, ld, n = pairs
     width, height = (axes.get_position().width * figure.get_figwidth(),
                      axes.get_position().height * figure.get_figheight())
-    y_depth = (x_limits[1] - x_limits[0]) * height / width
+    y_depth = (x_limits[1] - x_limits[0]) * height / width if cut is None else (cut + 1) / 2
     scale = min(1.0, MOST_PIXELS_ACROSS / (width * dpi))
     size = (max(1, round(height * dpi * scale)), max(1, round(width * dpi * scale)))
     keep = i != j
+    of = int(keep.sum())
+    below = keep & (j - i > cut) if cut is not None else np.zeros(len(i), dtype=bool)
+    keep &= ~below
     raster = triangle_raster(i[keep], j[keep], ld[keep], n, x_limits, y_depth, size)
     axes.imshow(raster_rgba(raster, norm), extent=(x_limits[0], x_limits[1], -y_depth, 0), origin="upper",
                 interpolation="nearest", aspect="auto", gid="ld-cells")
@@ -124,15 +180,24 @@ def draw_triangle(axes, colour_axes, figure, pairs, x_limits, norm, dpi):
     axes.set_ylim(-y_depth, 0)
     axes.set_axis_off()
     figure.colorbar(ScalarMappable(norm, heatmap_colours()), cax=colour_axes).set_label("LD value (cell colour)")
+    return int(keep.sum()), of, float(ld[below].max()) if below.any() else None
+
+
+def map_step(n):
+    """Every how many SNPs in the order a map line is drawn."""
+    return max(1, math.ceil(n / MOST_MAP_LINES))
 
 
 def draw_map(axes, x_fraction, rank_fraction, marked=(), marked_colour=None):
     """The map lines: from each SNP's position on the top edge (a fraction
-    of the width) to its place in the order on the bottom edge; the marked
-    SNPs' lines in marked_colour, on top."""
+    of the width) to its place in the order on the bottom edge, of every
+    map_step-th SNP in the order and the last; the marked SNPs' lines in
+    marked_colour, on top."""
     segments = np.stack([np.column_stack([x_fraction, np.ones(len(x_fraction))]),
                          np.column_stack([rank_fraction, np.zeros(len(rank_fraction))])], axis=1)
-    axes.add_collection(LineCollection(segments, colors="0.65", linewidths=0.3, gid="snp-map"))
+    in_order = np.argsort(rank_fraction, kind="stable")
+    shown = np.unique(np.append(in_order[::map_step(len(in_order))], in_order[-1:]))
+    axes.add_collection(LineCollection(segments[shown], colors="0.65", linewidths=0.3, gid="snp-map"))
     if len(marked):
         axes.add_collection(LineCollection(segments[marked], colors=marked_colour, linewidths=1.0, zorder=3))
     axes.axhline(1, color="0.2", linewidth=0.6)

@@ -1,7 +1,8 @@
 """The picture of a locus: the LD pairs as arcs over the SNPs' positions,
 above the genes stacked in rows; or the genes over the LD heatmap
 (ld_heatmap), or both: the arcs, the genes, then the heatmap. With reference
-SNPs, a track of their LD values (reference_snps) lies under the SNP axis.
+SNPs, a track of their LD values (reference_snps) lies under the SNP axis,
+and the SNPs on the axis take the colours of their bins.
 
 Each pair is one quadratic Bezier curve whose top is half the pair's
 distance high, so a longer pair makes a higher arc. All arcs are one
@@ -250,9 +251,15 @@ def locus_figure(panels):
     return figure, axes
 
 
-def snp_points(axes, x, y, in_gene):
+def snp_points(axes, x, y, in_gene, reference_values=None):
     """The SNPs as points on an axis at height y, coloured by whether they lie
-    in a gene."""
+    in a gene, or, with reference SNPs, by the bin of their value in the
+    track (reference_values), the strongest on top."""
+    if reference_values is not None:
+        order = np.argsort(np.nan_to_num(reference_values, nan=-np.inf), kind="stable")
+        axes.scatter(x[order], np.full(len(order), y), s=10, c=reference_snps.bin_colours(reference_values[order]),
+                     linewidths=0, zorder=3, gid="snps-by-reference", clip_on=False)
+        return
     for where, colour, name in ((~in_gene, INTERGENIC_COLOUR, "snps-outside-genes"),
                                 (in_gene, IN_GENE_COLOUR, "snps-in-genes")):
         axes.scatter(x[where], np.full(where.sum(), y), s=10, color=colour, linewidths=0, zorder=3, gid=name,
@@ -277,7 +284,7 @@ def arcs_panel(figure, axes, network, x, pairs, options):
     arcs_axes = axes["arcs"]
     highest = draw_arcs(figure, arcs_axes, axes["arcs colours"], x, drawn, options["norm"],
                         options["path_per_step"])
-    snp_points(arcs_axes, x, 0, options["in_gene"])
+    snp_points(arcs_axes, x, 0, options["in_gene"], options["reference_values"])
     if options["references"]:
         reference_snps.mark_references(arcs_axes, x, 0, options["references"])
     low, high = options["x_range"]
@@ -301,18 +308,20 @@ def heatmap_panels(figure, axes, x, pairs, options):
     rank_fraction[order] = (np.arange(len(x)) - x_limits[0]) / (x_limits[1] - x_limits[0])
     ld_heatmap.draw_map(axes["map"], (x - low) / (high - low), rank_fraction, options["references"],
                         reference_snps.REFERENCE_COLOUR)
-    snp_points(axes["map"], (x - low) / (high - low), 1, options["in_gene"])
+    snp_points(axes["map"], (x - low) / (high - low), 1, options["in_gene"], options["reference_values"])
     if options["references"]:
         reference_snps.mark_references(axes["map"], (x - low) / (high - low), 1, options["references"])
-    ld_heatmap.draw_triangle(axes["triangle"], axes["triangle colours"], figure, (i, j, pairs[2], len(x)),
-                             x_limits, options["norm"], options["dpi"])
+    drawn = ld_heatmap.draw_triangle(axes["triangle"], axes["triangle colours"], figure, (i, j, pairs[2], len(x)),
+                                     x_limits, options["norm"], options["dpi"], options["cut"])
+    ld_heatmap.left_out_note(axes["triangle"], *drawn[:2], options["cut"], drawn[2], ld_heatmap.map_step(len(x)))
 
 
 def draw_locus(network, path, chromosome_name=None, min_value=None, label_top=0, dpi=DPI, style="arcs",
-               reference_names=(), most_arcs=MOST_ARCS, folder=None):
+               reference_names=(), most_arcs=MOST_ARCS, folder=None, max_depth=None):
     """Draws the set's network in the style (arcs, heatmap or both) into path;
     reference_names are SNPs of the set (else a tool_error names the first
-    one it lacks, with folder)."""
+    one it lacks, with folder); max_depth cuts the heatmap at that many SNPs
+    apart (None: where ld_heatmap.cut_depth cuts it, 0: whole)."""
     chromosome = chromosome_title(chromosome_name)
     references = reference_snps.find_references(network, reference_names, folder or "the set")
     x = np.array(network.positions, dtype=float) / 1e6
@@ -321,20 +330,23 @@ def draw_locus(network, path, chromosome_name=None, min_value=None, label_top=0,
     placed = gene_rows(network.genes, low, high, mb_per_point)
     pairs = pairs_of(network, min_value)
     panels = [("arcs", ARCS_HEIGHT)] if style != "heatmap" else []
+    best, value = None, None
     if references:
         best, value = reference_snps.best_reference(len(x), references, *pairs)
         panels.append(("references", reference_snps.track_rows(references, best) * reference_snps.ROW_HEIGHT))
     panels.append(("genes", 0.25 + row_count(placed) * ROW_HEIGHT))
     options = {"x_range": (low, high), "norm": value_scale(pairs[2]), "references": references,
                "in_gene": np.array([bool(g) for g in network.snp_genes]), "mb_per_point": mb_per_point,
-               "label_top": label_top, "dpi": dpi, "most_arcs": most_arcs,
+               "label_top": label_top, "reference_values": value, "dpi": dpi, "most_arcs": most_arcs,
                "path_per_step": picture_format(path) != ".png"}
     if style != "arcs":
         options["rank_limits"] = ld_heatmap.rank_limits(x, low, high)
         options["ranks"] = ld_heatmap.pair_ranks(x, pairs[0], pairs[1])
         i, j, _ = options["ranks"]
+        options["cut"] = ld_heatmap.cut_depth(i, j, max_depth)
         panels += [("map", ld_heatmap.MAP_HEIGHT),
-                   ("triangle", ld_heatmap.triangle_inches(i, j, options["rank_limits"], WIDTH - LEFT - RIGHT))]
+                   ("triangle", ld_heatmap.triangle_inches(i, j, options["cut"], options["rank_limits"],
+                                                           WIDTH - LEFT - RIGHT))]
     if style == "heatmap" and references:
         # The SNP axis is the map's top edge: the track goes just above it.
         panels.insert(1, panels.pop(0))
@@ -349,8 +361,9 @@ def draw_locus(network, path, chromosome_name=None, min_value=None, label_top=0,
         heatmap_panels(figure, axes, x, pairs, options)
     draw_genes(genes_axes, placed, low, high)
     mb_axis(genes_axes, chromosome)
-    figure.legend(handles=snp_markers(), loc="upper right",
-                  bbox_to_anchor=(1 - 0.2 / WIDTH, 1 - 0.05 / figure.get_figheight()), fontsize=8, frameon=False)
+    if not references:  # else the SNPs take the colours of the track's legend
+        figure.legend(handles=snp_markers(), loc="upper right",
+                      bbox_to_anchor=(1 - 0.2 / WIDTH, 1 - 0.05 / figure.get_figheight()), fontsize=8, frameon=False)
     figure.suptitle(title_of(network, chromosome, len(pairs[0]), min_value), x=LEFT / WIDTH,
                     y=1 - 0.1 / figure.get_figheight(), ha="left", va="top", fontsize=11)
     save(figure, path, dpi)

@@ -87,4 +87,9 @@ def text_width(text, size):
 
 
 def count(number, what):
+    """'2 SNPs in genes', '1 SNP in genes': the first word of what is a
+    plural, said once for a count of one."""
+    first, _, rest = what.partition(" ")
+    if number == 1 and first.endswith("s"):
+        what = " ".join(filter(None, (first[:-1], rest)))
     return "{:,} {}".format(number, what)

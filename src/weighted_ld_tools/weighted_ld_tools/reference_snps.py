@@ -5,15 +5,17 @@ With several references, each SNP takes the reference it has the highest
 LD value with (the first one given, on a tie). The picture gets a track of
 one row per reference under the SNP axis: each SNP is a point in its
 reference's row, as high as its LD value and coloured by its bin; the
-reference is a diamond at the top of its row, named. The SNPs with no pair
-with any reference (the set holds no value for them) are grey points in a
-last row of their own, never counted as 0."""
+reference is a diamond at the top of its row, named; a scale of 0 to 1 on
+the left of each row. The SNPs with no pair with any reference in the set
+are grey points in a last row of their own, never counted as 0: the LD
+table holds no value for them, as it holds only the pairs at or above its
+cut-off (PLINK's --ld-window-r2) and within its window."""
 
 import numpy as np
 from matplotlib.lines import Line2D
 
 from .errors import quoted, tool_error
-from .picture_files import drawn_name
+from .picture_files import count, drawn_name
 
 # Lower bounds of the bins, highest first, and the colour of each bin and
 # of the values below the last bound.
@@ -23,6 +25,8 @@ NO_VALUE_COLOUR = "#b8b8b8"
 REFERENCE_COLOUR = "#7b2d96"
 MOST_REFERENCES = 10
 ROW_HEIGHT = 0.45  # inches
+NO_VALUE_LABEL = "not in the\nLD table"
+SCALE = (0.0, 0.5, 1.0)  # the values marked on each row's scale
 
 
 def reference_names(texts):
@@ -97,24 +101,41 @@ def draw_track(axes, x, references, names, best, value, label_font):
         axes.axhline(-row, color="0.85", linewidth=0.5, zorder=0)
     has_value = ~np.isnan(value) & (best >= 0)
     order = np.flatnonzero(has_value)[np.argsort(value[has_value], kind="stable")]  # strongest on top
-    height = -best[order] - 0.85 + 0.7 * np.clip(value[order], 0, 1)
+    height = row_height(best[order], np.clip(value[order], 0, 1))
     axes.scatter(x[order], height, s=10, c=bin_colours(value[order]), linewidths=0, zorder=2, gid="reference-values",
                  clip_on=False)
     none = np.flatnonzero(best == -1)
     if len(none):
         axes.scatter(x[none], np.full(len(none), -rows + 0.4), s=6, color=NO_VALUE_COLOUR, linewidths=0, zorder=2,
                      gid="no-reference-value")
-        snps = "1 SNP" if len(none) == 1 else "{:,} SNPs".format(len(none))
-        axes.text(0.002, -rows + 0.97, "no LD value with a reference (%s)" % snps, va="top", ha="left",
-                  transform=axes.get_yaxis_transform(), fontsize=label_font, color="0.35")
+        snps = count(len(none), "SNPs")
+        axes.text(0.002, -rows + 0.97, "no pair with a reference in the LD table (%s): below the table's cut-off, "
+                  "or not computed" % snps, va="top", ha="left", transform=axes.get_yaxis_transform(),
+                  fontsize=label_font, color="0.35")
     for row, (snp, name) in enumerate(zip(references, names)):
         axes.scatter([x[snp]], [-row - 0.12], s=40, marker="D", color=REFERENCE_COLOUR, edgecolors="white",
                      linewidths=0.6, zorder=3, clip_on=False)
         axes.text(x[snp], -row - 0.12, "  " + drawn_name(name), va="center", ha="left", fontsize=label_font, zorder=4,
                   color=REFERENCE_COLOUR)
     axes.set_ylim(-rows, 0)
-    axes.set_axis_off()
+    value_scales(axes, len(references))
     legend(axes, names)
+
+
+def row_height(row, value):
+    """Where a value of 0 to 1 lies in the track's row."""
+    return -row - 0.85 + 0.7 * value
+
+
+def value_scales(axes, rows):
+    """A scale of SCALE on the left of each reference's row, and no other
+    axis."""
+    ticks = [row_height(row, v) for row in range(rows) for v in SCALE]
+    axes.set_yticks(ticks, ["%g" % v for _ in range(rows) for v in SCALE])
+    axes.tick_params(axis="y", labelsize=6, length=2, pad=1, colors="0.35")
+    axes.tick_params(axis="x", bottom=False, labelbottom=False)
+    for side in axes.spines.values():
+        side.set_visible(False)
 
 
 def mark_references(axes, x, y, references):
@@ -127,7 +148,7 @@ def legend(axes, names):
     """The bins' legend beside the track, in the right margin."""
     handles = [Line2D([], [], marker="o", linestyle="", color=colour, markersize=5, label=label)
                for colour, label in zip(BIN_COLOURS, bin_names())]
-    handles.append(Line2D([], [], marker="o", linestyle="", color=NO_VALUE_COLOUR, markersize=5, label="no value"))
+    handles.append(Line2D([], [], marker="o", linestyle="", color=NO_VALUE_COLOUR, markersize=5, label=NO_VALUE_LABEL))
     handles.append(Line2D([], [], marker="D", linestyle="", color=REFERENCE_COLOUR, markersize=5,
                           label="reference SNP"))
     title = "LD value with\nthe reference" if len(names) == 1 else "highest LD value\nwith a reference\n(in its row)"

@@ -18,7 +18,9 @@ it (to the six-decimal rounding), so that an output left from other inputs is
 an error rather than a wrong picture.
 
 A folder of `weighted_ld_prepare --split` parts (part-0001/, part-0002/, ...)
-is read as the one network of all its parts.
+is read as the one network of all its parts, which must be numbered from 1
+without a gap and be as many as its part_count.txt counts, as weighted_ld_join
+checks them.
 
 The network's SNPs carry their study names: a name that weighted_ld's files
 hold as an alias (@POSITION) is replaced by the name that the set's alias
@@ -39,7 +41,11 @@ GENE_LIST = "chr9_gene_processed.txt"
 LD_PAIRS = "chr9_LD_unweighted.txt"
 OUTPUT = "chr9_LD_processed.txt"
 SNP_NAMES = "chr9_snp_names.txt"
-PART = re.compile(r"part-[0-9]+\Z")
+# The names above and this one are those of src/common/weighted_ld_files.h.
+PART_COUNT = "part_count.txt"
+PART = re.compile(r"part-[0-9]{1,9}\Z")
+COUNT = re.compile(r"[1-9][0-9]{0,8}\n\Z")
+PREPARE_AGAIN = "run weighted_ld_prepare --split again"
 
 IN_GENE_WEIGHT = 0.8
 INTERGENIC_WEIGHT = 0.4
@@ -252,16 +258,54 @@ class network_reader:
         network.lds.append((micro - (400000 if weight == INTERGENIC_WEIGHT else 0)) / 1e6)
 
 
+def recorded_part_count(folder):
+    """The count of the parts that weighted_ld_prepare --split wrote into
+    folder with them: one line of 1 to 9 digits, the first not 0."""
+    path = os.path.join(folder, PART_COUNT)
+    if not os.path.exists(path):
+        raise tool_error(path, "no such file: the count of the parts, which weighted_ld_prepare --split writes with "
+                         "them, is missing, and without it a lost last part would go unseen; " + PREPARE_AGAIN)
+    try:
+        with open(path, "rb") as stream:
+            text = stream.read(16)
+    except OSError as error:
+        raise tool_error(path, "cannot read: " + error.strerror)
+    line = text.decode("utf-8", "surrogateescape")
+    if not COUNT.match(line):
+        shown = quoted(text[:12].decode("utf-8", "surrogateescape"))
+        raise tool_error(path, "not a count of parts: %s; %s" % (shown, PREPARE_AGAIN), 1)
+    return int(line)
+
+
+def part_name(number, digits):
+    return "part-%0*d" % (digits, number)
+
+
 def set_folders(folder):
     """The set folders of DIR: DIR itself, or its --split parts in order."""
     if not os.path.isdir(folder):
         raise tool_error(folder, "no such folder")
     if os.path.exists(os.path.join(folder, SNP_LIST)):
         return [folder]
-    parts = sorted(name for name in os.listdir(folder)
-                   if PART.match(name) and os.path.isdir(os.path.join(folder, name)))
-    if not parts:
+    parts = sorted((name for name in os.listdir(folder)
+                    if PART.match(name) and os.path.isdir(os.path.join(folder, name))),
+                   key=lambda name: int(name[5:]))
+    if not parts and not os.path.exists(os.path.join(folder, PART_COUNT)):
         raise tool_error(folder, "holds neither %s nor --split parts (part-0001/, ...)" % SNP_LIST)
+    count = recorded_part_count(folder)
+    for expected, name in enumerate(parts, 1):
+        number = int(name[5:])
+        if number < expected:
+            raise tool_error(folder, "two parts of one number: %s and %s" % (parts[expected - 2], name))
+        if expected > count:
+            raise tool_error(os.path.join(folder, name), "a part beyond the %d that %s counts: left from another run; "
+                             "%s into a new or empty folder" % (count, PART_COUNT, PREPARE_AGAIN))
+        if number != expected:
+            raise tool_error(os.path.join(folder, part_name(expected, len(name) - 5)),
+                             "no such part, but %s is there: a part is missing; %s" % (name, PREPARE_AGAIN))
+    if len(parts) < count:
+        raise tool_error(os.path.join(folder, part_name(len(parts) + 1, max(4, len(str(count))))),
+                         "no such part, but %s counts %d parts: a part is missing; %s" % (PART_COUNT, count, PREPARE_AGAIN))
     return [os.path.join(folder, name) for name in parts]
 
 
