@@ -251,6 +251,12 @@ for chromosome in 9 22; do
 done
 same_results vcf hand_vcf vcf
 read -r vcf_pairs vcf_long < <(pairs_and_names vcf hand_vcf/chr22.ld vcf)
+# No alias of weighted_ld's files (@POSITION) in any result: the study's IDs
+# hold no '@'.
+for results in fileset vcf; do
+  leaked=$(grep -l "@[0-9]" $results/*.txt $results/*.tsv $results/regions/* || true)
+  [ -z "$leaked" ] || fail "$results: an alias is left in $leaked"
+done
 left=$(cd vcf/work && find . -name "study.bed" -o -name "study.fam" -o -name "shards" -o -name ".import_vcf.*")
 [ -z "$left" ] || fail "vcf: the imported filesets were left: $left"
 record=vcf/chr9.provenance.yaml
