@@ -263,6 +263,22 @@ def read_settings(config, known_keys, check_study=True):
     return settings
 
 
+def plink2_info_filter(info_filter):
+    """info_filter as plink2 is given it. plink2 2.00a3.5 reads an INFO value
+    inexactly, by how it is written: with 'R2 >= 0.3' it keeps R2=0.3 and
+    R2=0.30000 but drops R2=0.30 and R2=0.300. The threshold is moved by a
+    ten-millionth of itself, to the side that judges a value written as the
+    threshold as equal to it; values written with up to six significant
+    digits are then judged as the numbers they are. = and != are passed as
+    given."""
+    if not info_filter:
+        return ""
+    key, op, number = info_filter.split(" ")
+    threshold = float(number)
+    step = {">=": -1, "<": -1, ">": 1, "<=": 1}.get(op, 0) * abs(threshold) * 1e-7
+    return info_filter if step == 0 else f"{key} {op} {threshold + step!r}"
+
+
 def read_vcf_options(settings, config, problems):
     """vcf_dosage and info_filter: each a form that plink2 takes and that
     holds nothing a shell would read; they, and a nonzero min_maf, need

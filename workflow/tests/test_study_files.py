@@ -321,6 +321,40 @@ class Settings(unittest.TestCase):
                          "'0', '1', '2', '3', '4', '5', '6', '7' and 2 more")
 
 
+@unittest.skipUnless(shutil.which("plink2"), "plink2 is not installed")
+class InfoFilter(unittest.TestCase):
+    """plink2, given the filter as the workflow gives it, keeps exactly the
+    variants whose INFO value, as written, satisfies the filter."""
+
+    VALUES = ("0.3", "0.30", "0.300", "0.3000", "0.30000", "3e-1", "0.29999", "0.30001", "0.7", "0.700",
+              "0.69999", "0.70001", "0", "0.000", "1.000")
+
+    def kept(self, info_filter):
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "study.vcf"), "w") as vcf:
+                vcf.write("##fileformat=VCFv4.2\n##contig=<ID=9>\n"
+                          '##INFO=<ID=R2,Number=1,Type=Float,Description="imputation r2">\n'
+                          '##FORMAT=<ID=GT,Number=1,Type=String,Description="genotype">\n'
+                          "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ta\tb\n")
+                for n, value in enumerate(self.VALUES):
+                    vcf.write(f"9\t{100 + n}\tv{n}\tA\tG\t.\tPASS\tR2={value}\tGT\t0/1\t1/1\n")
+            subprocess.run(["plink2", "--vcf", "study.vcf", "--extract-if-info",
+                            settings.plink2_info_filter(info_filter), "--make-just-bim", "--out", "kept"],
+                           cwd=folder, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            with open(os.path.join(folder, "kept.bim")) as bim:
+                return [self.VALUES[int(line.split("\t")[1][1:])] for line in bim]
+
+    def test_values_written_as_the_threshold_are_equal_to_it(self):
+        from decimal import Decimal
+        import operator
+        ops = {">=": operator.ge, ">": operator.gt, "<=": operator.le, "<": operator.lt}
+        for info_filter in ("R2 >= 0.3", "R2 > 0.3", "R2 <= 0.7", "R2 < 0.7", "R2 >= 0", "R2 > 0.69999"):
+            _, op, number = info_filter.split(" ")
+            with self.subTest(info_filter):
+                self.assertEqual(self.kept(info_filter),
+                                 [v for v in self.VALUES if ops[op](Decimal(v), Decimal(number))])
+
+
 class Regions(unittest.TestCase):
     def test_names_of_the_result_files(self):
         found, problems = regions.configured_regions(
