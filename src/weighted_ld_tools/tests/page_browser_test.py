@@ -4,7 +4,10 @@ its file. Pointing at a SNP and at a heatmap cell shows their tooltips;
 clicking a SNP marks its partners on the canvas and lists their values (a
 screenshot of the page then goes to the build folder,
 weighted_ld_page_click.png); the slider hides the pairs below its value;
-the wheel zooms around the pointer and a drag pans. After each test the
+the wheel zooms around the pointer and a drag pans; the heatmap is drawn
+down to weighted_ld_plot's cut (--max-depth, or where it cuts by default)
+and says what it leaves out, and its map lines are thinned above 300 SNPs.
+After each test the
 browser's console holds no error and the browser asked for nothing but the
 page's own file.
 
@@ -44,8 +47,8 @@ def build_folder():
 class locus:
     """The set's SNPs, genes and pairs, and what the page must show of them."""
 
-    def __init__(self):
-        self.snps, self.genes, self.pairs = block_locus()
+    def __init__(self, snps_genes_pairs=None):
+        self.snps, self.genes, self.pairs = snps_genes_pairs or block_locus()
         self.position = dict(self.snps)
         lines = weighted_output(self.snps, self.genes, self.pairs).split()
         self.value = {(lines[i], lines[i + 1]): lines[i + 2] for i in range(0, len(lines), 3)}
@@ -219,6 +222,72 @@ class PageInBrowser(unittest.TestCase):
         hidden = len(self.locus.partners(name)) - len(want)
         self.assertIn("%d partners shown, %d below the slider's value." % (len(want), hidden),
                       self.driver.find_element("id", "partners").text)
+
+    def open_page(self, snps, pairs, *options):
+        """Writes the set's page, with weighted_ld_plot's options, and opens
+        it; returns its locus."""
+        folder = os.path.join(self.folder, "cut-%d" % len(os.listdir(self.folder)))
+        write_set(os.path.join(folder, "set"), snps=snps, genes=self.locus.genes, pairs=pairs)
+        self.page_file = os.path.join(folder, "page.html")
+        self.assertEqual(run_command("weighted_ld_plot", os.path.join(folder, "set"), "-o", self.page_file,
+                                     "--chromosome-name", "9", *options), (0, "", ""))
+        self.driver.get("file://" + self.page_file)
+        self.canvas = self.driver.find_element("id", "canvas")
+        return locus((snps, self.locus.genes, pairs))
+
+    def test_the_heatmap_is_cut(self):
+        snps, pairs = self.locus.snps, self.locus.pairs
+        # 240 SNPs, each paired with its next 30; and with 20 pairs 200 apart.
+        far = pairs + [(snps[i][0], snps[i + 200][0], "0.0%02d" % (10 + i)) for i in range(20)]
+        many, _, near = block_locus(snp_count=700, reach=4)
+        for snp_set, options, depth, step in (((snps, pairs), ("--max-depth", "10"), 10, 1),
+                                              ((snps, pairs), ("--max-depth", "0"), None, 1),
+                                              ((snps, far), (), 29, 1),
+                                              ((snps, far), ("--max-depth", "0"), None, 1),
+                                              ((many, near), (), None, 3)):
+            with self.subTest(pairs=len(snp_set[1]), options=options):
+                case = self.open_page(*snp_set, *options)
+                rank = {name: r for r, (name, _) in enumerate(snp_set[0])}
+                apart = {(a, b): abs(rank[b] - rank[a]) for a, b, _ in snp_set[1]}
+                self.assertEqual(self.page("JSON.parse(document.getElementById('ld-data').textContent)"
+                                           ".heatmap.depth"), depth)
+                drawn = self.page("ldPage.drawn()")
+                kept = [pair for pair in apart if depth is None or apart[pair] <= depth]
+                self.assertEqual((drawn["cells"], drawn["arcs"]), (len(kept) if step == 1 else len(snp_set[1]),
+                                                                   len(snp_set[1])))
+                self.assertEqual(self.page("ldPage.mapLines()"), len(range(0, len(snp_set[0]), step)) +
+                                 ((len(snp_set[0]) - 1) % step > 0))
+                note = self.driver.find_element("id", "heatmap-left-out").text
+                left_out = [float(case.ld(*pair)) for pair in apart if pair not in kept]
+                if depth is not None:
+                    self.assertEqual(note, "heatmap: the {:,} pairs up to {} SNPs apart ({:.1f}%); {:,} pairs farther "
+                                     "apart not drawn (LD value {:g} at most; --max-depth)".format(
+                                         len(kept), depth, 100 * len(kept) / len(apart), len(left_out), max(left_out)))
+                else:
+                    self.assertEqual(note, "map lines: every 3rd SNP" if step == 3 else "")
+                if step == 1:
+                    # The deepest cell drawn lies at the heatmap's foot, a
+                    # pair below the cut has none, and a cut triangle is
+                    # stretched to 150 pixels.
+                    deepest = depth or max(apart.values())
+                    a, b = next(pair for pair in apart if apart[pair] == deepest)
+                    top = self.page("ldPage.cellPoint(arguments[0], arguments[0]).y", a)
+                    height = self.page("ldPage.heatHeight()")
+                    point = self.page("ldPage.cellPoint(arguments[0], arguments[1])", a, b)
+                    self.assertGreater(point["y"] - top, height * deepest / (deepest + 1) - 1)
+                    self.pointer(point["x"], point["y"] - 1)
+                    self.assertEqual(self.tooltip()[0], "%s \u2013 %s" % (a, b))
+                    if depth is not None:
+                        self.assertAlmostEqual(height, 150, delta=1)
+                        below = next(pair for pair in apart if apart[pair] == depth + 1)
+                        point = self.page("ldPage.cellPoint(arguments[0], arguments[1])", *below)
+                        x, y = round(point["x"]), round(point["y"] - 0.5 * height / (depth + 1))
+                        self.pointer(x, y)
+                        self.assertFalse(self.driver.find_element("id", "tooltip").is_displayed())
+                        self.assertEqual(self.page("document.getElementById('canvas').getContext('2d')"
+                                                   ".getImageData(arguments[0], arguments[1], 1, 1).data[3]", x, y), 0)
+                errors = [entry["message"] for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
+                self.assertEqual(errors, [])
 
     def test_wheel_zooms_and_drag_pans(self):
         from selenium.webdriver.common.action_chains import ActionChains

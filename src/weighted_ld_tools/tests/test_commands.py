@@ -53,7 +53,8 @@ class Commands(temporary_folder):
                                           ("weighted_ld_export", "network.gexf"),
                                           ("weighted_ld_plot", "both.pdf", "--style", "both", "--reference", "s2,s5",
                                            "--most-arcs", "2", "--label-top", "1"),
-                                          ("weighted_ld_plot", "cut.svg", "--style", "heatmap", "--max-depth", "1")):
+                                          ("weighted_ld_plot", "cut.svg", "--style", "heatmap", "--max-depth", "1"),
+                                          ("weighted_ld_plot", "cut.html", "--max-depth", "1")):
             with self.subTest(output):
                 self.assertEqual(run_command(command, self.folder, "-o", self.path(output), *options), (0, "", ""))
                 self.assertGreater(os.path.getsize(self.path(output)), 1000)
@@ -93,8 +94,10 @@ class Commands(temporary_folder):
              r"argument --max-depth: invalid int value: '2.5' \(see --help\)"),
             ("weighted_ld_plot", [self.folder, "--max-depth", "10", "-o", "out.png"],
              r"--max-depth cuts the heatmap: give --style heatmap or both \(see --help\)"),
-            ("weighted_ld_plot", [self.folder, "-o", "out.html", "--max-depth", "10"],
-             r"--max-depth: for pictures \(\.png, \.svg, \.pdf\), not a page \(\.html\) \(see --help\)"),
+            ("weighted_ld_plot", [self.folder, "-o", "out.html", "--max-depth", "-1"],
+             r"--max-depth takes a number of SNPs apart, 0 or more \(0 draws the whole triangle\) \(see --help\)"),
+            ("weighted_ld_plot", [self.folder, "-o", "out.html", "--max-depth", "10", "--most-arcs", "5"],
+             r"--most-arcs: for pictures \(\.png, \.svg, \.pdf\), not a page \(\.html\) \(see --help\)"),
             ("weighted_ld_plot", [self.folder, "--reference", "s1,,s2", "-o", "out.png"],
              r"--reference takes SNP names separated by commas, with no empty name \(see --help\)"),
             ("weighted_ld_plot", [self.folder, "--reference", ",".join("s%d" % i for i in range(11)), "-o", "out.png"],

@@ -1,6 +1,7 @@
 """weighted_ld_plot's page, read as a file: self-contained (nothing that a
 browser would fetch), the data in it decoded back to the set, the licence
-carried, its size for 100,000 pairs and what a larger set leaves out. The
+carried, its size for 100,000 pairs and what a larger set leaves out, and
+the heatmap's cut and map lines as weighted_ld_plot decided them. The
 page in a browser is tested in page_browser_test.py."""
 
 import base64
@@ -9,12 +10,14 @@ import json
 import os
 import random
 import struct
+import xml.etree.ElementTree as ElementTree
 
-from set_fixtures import PAIRS, SNPS, TOOLS, run_command, temporary_folder, write_set
+from set_fixtures import PAIRS, SNPS, TOOLS, needs, run_command, temporary_folder, write_set
 from weighted_ld_tools.html_page import PAGE_PAIRS, page_text
 from weighted_ld_tools.set_folder import ld_network
 
 LICENSE = os.path.join(TOOLS, "..", "..", "LICENSE")
+SVG = "{http://www.w3.org/2000/svg}"
 
 
 class fetched_addresses(html.parser.HTMLParser):
@@ -113,6 +116,49 @@ class Page(temporary_folder):
         self.assertEqual(unpacked(data["pairs"]["ld"], True), [500000, 871621, 900000])
         self.assertEqual(data["leftOut"], "2 pairs of LD value below 0.5 (--min-value) are left out.")
         self.assertEqual(data["minValue"], 0.5)
+
+    def test_the_heatmap_is_cut_as_the_picture_is(self):
+        # The fixture's pairs are 1 SNP apart but s1-s5 (0.25), 4 apart; a
+        # chain of 40 SNPs and one pair of its ends is cut at 1 by default.
+        chain = [("c%d" % i, 1000 * (i + 1)) for i in range(40)]
+        chained = [(a, b, "0.%d" % (5 + i % 4)) for i, ((a, _), (b, _)) in enumerate(zip(chain, chain[1:]))]
+        chained.append(("c0", "c39", "0.125"))
+        one_apart = "heatmap: the 4 pairs up to 1 SNP apart (80.0%); 1 pair farther apart not drawn (LD value 0.25 " \
+                    "at most; --max-depth)"
+        for options, set_files, depth, note in (
+                ((), {}, None, ""),
+                (("--max-depth", "1"), {}, 1, one_apart),
+                (("--max-depth", "3"), {}, 3, one_apart.replace("1 SNP apart", "3 SNPs apart")),
+                (("--max-depth", "4"), {}, None, ""),
+                (("--max-depth", "0"), {}, None, ""),
+                # --min-value leaves s1-s5 out before the cut.
+                (("--max-depth", "1", "--min-value", "0.5"), {}, None, ""),
+                ((), {"snps": chain, "pairs": chained}, 1,
+                 "heatmap: the 39 pairs up to 1 SNP apart (97.5%); 1 pair farther apart not drawn (LD value 0.125 at "
+                 "most; --max-depth)"),
+                (("--max-depth", "0"), {"snps": chain, "pairs": chained}, None, "")):
+            with self.subTest(options=options, snps=len(set_files.get("snps", SNPS))):
+                heatmap = page_json(self.write(*options, **set_files))["heatmap"]
+                self.assertEqual((heatmap["depth"], heatmap["note"]), (depth, note))
+                self.assertEqual(heatmap["mapSteps"], [[1, 1, ""]])
+
+    @needs("matplotlib")
+    def test_the_page_says_what_the_picture_says(self):
+        # 700 SNPs, each paired with the next 5, and 30 pairs 300 apart:
+        # cut at 5, and every 3rd map line of the whole locus.
+        snps = [("m%d" % i, 5000 + 1000 * i) for i in range(700)]
+        pairs = [(snps[i][0], snps[j][0], "0.%03d" % ((7 * i + j) % 1000)) for i in range(700)
+                 for j in range(i + 1, min(700, i + 6))]
+        pairs += [(snps[i][0], snps[i + 300][0], "0.0%02d" % i) for i in range(30)]
+        data = page_json(self.write(snps=snps, pairs=pairs))["heatmap"]
+        self.assertEqual(data["depth"], 5)
+        self.assertEqual(data["mapSteps"][:3], [[1, 1, ""], [301, 2, "map lines: every 2nd SNP"],
+                                                [601, 3, "map lines: every 3rd SNP"]])
+        self.assertEqual(run_command("weighted_ld_plot", self.path("set"), "-o", self.path("heatmap.svg"), "--style",
+                                     "heatmap"), (0, "", ""))
+        texts = [t.text for t in ElementTree.parse(self.path("heatmap.svg")).getroot().iter(SVG + "text")]
+        self.assertIn(data["note"] + "; map lines: every 3rd SNP", texts)
+        self.assertTrue(data["note"].startswith("heatmap: the 3,485 pairs up to 5 SNPs apart (99.1%); 30 pairs "))
 
     def test_names_cannot_end_the_script(self):
         odd = "</script><b>"

@@ -226,8 +226,7 @@ class Heatmap(drawn_set):
                     self.assertTrue((cells[-1, :, 3] > 0).any())
 
     def test_cut_depth(self):
-        import numpy as np
-        from weighted_ld_tools.ld_heatmap import cut_depth
+        from weighted_ld_tools.heatmap_cut import cut_depth
         every_pair = [(i, j) for i in range(10) for j in range(i + 1, 10)]
         for apart, max_depth, cut in [
                 # 95% of the pairs are 1 apart, and the rest far deeper: cut there.
@@ -241,8 +240,7 @@ class Heatmap(drawn_set):
                 ([], None, None),
                 ([0, 0], 1, None)]:  # a SNP's pair with itself has no cell
             with self.subTest(apart=apart, max_depth=max_depth):
-                i = np.arange(len(apart))
-                self.assertEqual(cut_depth(i, i + np.array(apart, dtype=int), max_depth), cut)
+                self.assertEqual(cut_depth(apart, max_depth), cut)
 
     def test_every_kth_map_line_above_the_most(self):
         import numpy as np

@@ -122,8 +122,10 @@ to their places on the genome by map lines); the wheel zooms, a drag pans;
 pointing at a SNP shows its name, position, genes, degree and weight, and
 clicking it highlights its partners and lists their values; a slider hides
 the pairs below an LD value. A page holds at most 100,000 pairs, the
-strongest, and says so when it leaves pairs out. Of the options, a page
-takes --chromosome-name and --min-value.
+strongest, and says so when it leaves pairs out; its heatmap is cut, and
+its map lines thinned, as the picture's are, and it says what that leaves
+out. Of the options, a page takes --chromosome-name, --min-value and
+--max-depth.
 
 options:
   -o, --output FILE       the picture to write, or the page (FILE.html)
@@ -142,11 +144,11 @@ options:
                           5000; 0 draws every pair); the picture says
                           how many pairs have no arc
   --max-depth N           cut the heatmap's triangle at N SNPs apart (in
-                          their order by position); the picture says how
-                          many pairs lie farther apart. By default it is
-                          cut at the depth that holds 95% of the pairs,
-                          where that is at most half the deepest pair's;
-                          0 draws the whole triangle
+                          their order by position); the picture or page
+                          says how many pairs lie farther apart. By
+                          default it is cut at the depth that holds 95%
+                          of the pairs, where that is at most half the
+                          deepest pair's; 0 draws the whole triangle
   --dpi N                 the resolution in dots per inch (default 150):
                           of a PNG, and of the heatmap's cells and the
                           overview's points in an SVG or PDF; the picture
@@ -168,7 +170,7 @@ PLOT_USAGE = """weighted_ld_plot DIR -o FILE [--style arcs|heatmap|both] [--refe
                         [--chromosome-name NAME] [--min-value X] [--label-top N] [--most-arcs N] [--max-depth N]
                         [--dpi N]
        weighted_ld_plot --chromosome NODES -o FILE [--chromosome-name NAME] [--ld-cutoff X] [--dpi N]
-       weighted_ld_plot DIR -o FILE.html [--chromosome-name NAME] [--min-value X]
+       weighted_ld_plot DIR -o FILE.html [--chromosome-name NAME] [--min-value X] [--max-depth N]
        weighted_ld_plot --help | --version"""
 
 
@@ -186,14 +188,14 @@ def page_job(parser, options, path):
         parser.error("a page (.html) shows a set folder, not --chromosome")
     # Every option but these draws a picture: one given is refused.
     drawing = [name for name, value in sorted(vars(options).items()) if value != parser.get_default(name)
-               and name not in ("folder", "output", "chromosome_name", "min_value")]
+               and name not in ("folder", "output", "chromosome_name", "min_value", "max_depth")]
     if drawing:
         parser.error("%s: for pictures (.png, .svg, .pdf), not a page (.html)" %
                      ", ".join("--" + name.replace("_", "-") for name in drawing))
     network = read_network(options.folder)
     if not network.names:
         raise tool_error(options.folder, "holds no SNP: nothing to draw")
-    write_page(network, path, options.chromosome_name, options.min_value)
+    write_page(network, path, options.chromosome_name, options.min_value, options.max_depth)
 
 
 def plot_main(version, arguments=None):

@@ -4,7 +4,11 @@ from the file alone and loads nothing from a network.
 
 The numbers go in as base64 text of little-endian 32-bit integers (the
 values as exact counts of millionths): about 27 bytes a pair. A page holds
-at most PAGE_PAIRS pairs, the strongest, and says what it left out."""
+at most PAGE_PAIRS pairs, the strongest, and says what it left out. Its
+heatmap is cut, and its map lines thinned, as the picture's are
+(heatmap_cut): the depth is that of every pair at or above --min-value,
+whether the page holds it or not, so that a page and a picture of one set
+are cut alike and say the same counts."""
 
 import base64
 import html
@@ -13,6 +17,7 @@ import os
 import sys
 from array import array
 
+from .heatmap_cut import cut_of, heatmap_note, map_steps
 from .output_file import replaced_on_success
 from .pairs import left_first, millionths
 
@@ -62,7 +67,16 @@ def headings(network, chromosome):
                                                               sum(map(bool, network.snp_genes))))
 
 
-def page_data(network, chromosome, min_value):
+def heatmap_data(network, rank, min_value, max_depth):
+    """The heatmap's cut, of the pairs at or above min_value (ranks by
+    position), its note, and the map lines' steps for views of 1 SNP on."""
+    ends = zip(network.sources[0::2], network.targets[0::2], network.lds[0::2])
+    shown = [(abs(rank[a] - rank[b]), ld) for a, b, ld in ends if min_value is None or ld >= min_value]
+    cut = cut_of([apart for apart, _ in shown], [ld for _, ld in shown], max_depth)
+    return {"depth": cut.depth, "note": heatmap_note(cut), "mapSteps": map_steps(len(rank))}
+
+
+def page_data(network, chromosome, min_value, max_depth=None):
     if chromosome and not chromosome.lower().startswith("chr"):
         chromosome = "chr" + chromosome
     order = sorted(range(len(network.names)), key=lambda snp: network.positions[snp])
@@ -87,6 +101,7 @@ def page_data(network, chromosome, min_value):
             "weights": [network.weight(s) for s in order],
         },
         "genes": [[g.label, g.start, g.end] for g in genes],
+        "heatmap": heatmap_data(network, rank, min_value, max_depth),
         "pairs": {
             "total": network.pair_count(),
             "left": packed((rank[p.left] for p in pairs), "I"),
@@ -104,12 +119,12 @@ def script_text(text):
     return text.replace("<", "\\u003c")
 
 
-def page_text(network, chromosome=None, min_value=None):
+def page_text(network, chromosome=None, min_value=None, max_depth=None):
     with open(os.path.join(HERE, TEMPLATE), encoding="utf-8") as template:
         page = template.read()
     with open(os.path.join(HERE, SCRIPT), encoding="utf-8") as script:
         code = script.read()
-    data = page_data(network, chromosome, min_value)
+    data = page_data(network, chromosome, min_value, max_depth)
     # One pass over the template, so that a placeholder's text in the data
     # or the script is never replaced in turn.
     parts = {"{{TITLE}}": html.escape(data["heading"]), "{{SCRIPT}}": code,
@@ -122,7 +137,7 @@ def page_text(network, chromosome=None, min_value=None):
     return "".join(out)
 
 
-def write_page(network, path, chromosome=None, min_value=None):
-    text = page_text(network, chromosome, min_value)
+def write_page(network, path, chromosome=None, min_value=None, max_depth=None):
+    text = page_text(network, chromosome, min_value, max_depth)
     with replaced_on_success(path) as stream:
         stream.write(text.encode("utf-8"))

@@ -7,14 +7,10 @@ Cell (i, j) of SNPs i < j (their ranks by position) is a square turned by
 SNP i run down to the left and to the right of its place on the top edge,
 and a pair's depth is how many SNPs apart it is.
 
-A few weak pairs far apart would make the triangle deep and its LD blocks a
-thin band along the top edge, so the triangle is cut at the depth that holds
-DEPTH_QUANTILE of the pairs, where that is at most half the deepest pair's
-(or at a depth given); the pairs below the cut are counted in a line under
-the triangle. A cut triangle fills at least LEAST_HEIGHT: its cells are
-stretched in depth where square ones would be shallower. Above
-MOST_MAP_LINES SNPs, the map lines of every k-th SNP in the order are drawn,
-which keeps them apart.
+The triangle is cut at the depth heatmap_cut gives, and the map lines
+thinned as it says (as on the page); a line under the triangle counts the
+pairs below the cut. A cut triangle fills at least LEAST_HEIGHT: its cells
+are stretched in depth where square ones would be shallower.
 
 The cells are painted into one array at the picture's resolution and placed
 as one raster image, in an SVG or a PDF too: each pixel looks up the cell
@@ -30,14 +26,12 @@ import numpy as np
 from matplotlib.cm import ScalarMappable
 from matplotlib.collections import LineCollection
 
-from .picture_files import count
+from .heatmap_cut import MOST_MAP_LINES, cut_of, left_out_text, map_step  # noqa: F401
 
 HEATMAP_COLOURS = "magma_r"  # perceptual; light for weak LD, dark for strong
 MOST_PIXELS_ACROSS = 3000  # the raster's widest; at a higher resolution, pixels are enlarged
 MAP_HEIGHT = 0.55  # inches, the panel of the map lines
 LEAST_HEIGHT = 1.2  # inches, the triangle's panel at its shallowest
-DEPTH_QUANTILE = 0.95  # the share of the pairs a cut triangle holds, by default
-MOST_MAP_LINES = 300
 NOTE_FONT = 7.5
 
 
@@ -69,20 +63,9 @@ def deepest(i, j):
     return (float((j - i).max()) + 1) / 2 if len(i) else 0.5
 
 
-def cut_depth(i, j, max_depth=None):
-    """The most SNPs apart (j - i) of the pairs drawn, or None where the
-    triangle is drawn whole: max_depth where given (0 for whole), else the
-    least depth that holds DEPTH_QUANTILE of the pairs, where that is at
-    most half the deepest pair's. A depth as deep as every pair is None."""
-    apart = np.sort((j - i)[j != i])
-    if max_depth == 0 or not len(apart):
-        return None
-    depth = max_depth
-    if depth is None:
-        depth = int(apart[math.ceil(DEPTH_QUANTILE * len(apart)) - 1])
-        if 2 * depth > apart[-1]:
-            return None
-    return depth if depth < apart[-1] else None
+def ranked_cut(i, j, ld, max_depth=None):
+    """The heatmap_cut of the pairs of ranks i <= j and LD values ld."""
+    return cut_of((j - i).tolist(), ld.tolist(), max_depth)
 
 
 def block_values(i, j, ld, n, k):
@@ -137,42 +120,27 @@ def triangle_inches(i, j, cut, x_limits, width):
     return max(LEAST_HEIGHT, depth * width / (x_limits[1] - x_limits[0]))
 
 
-def left_out_note(axes, kept, of, cut, strongest_left, every):
-    """Says under the triangle which pairs have no cell, and which SNPs have
-    no map line."""
-    parts = []
-    if cut is not None:
-        parts.append("heatmap: the %s up to %s apart (%.1f%%); %s farther apart not drawn (LD value %g at most; "
-                     "--max-depth)" % (count(kept, "pairs"), count(cut, "SNPs"), 100 * kept / of,
-                                       count(of - kept, "pairs"), strongest_left))
-    if every > 1:
-        parts.append("map lines: every %s SNP" % ordinal(every))
-    if parts:
-        axes.text(0.005, -0.01, "; ".join(parts), transform=axes.transAxes, ha="left", va="top", fontsize=NOTE_FONT,
-                  color="0.3", gid="heatmap-left-out")
-
-
-def ordinal(n):
-    suffix = "th" if 10 <= n % 100 <= 20 else {1: "st", 2: "nd", 3: "rd"}.get(n % 10, "th")
-    return "%d%s" % (n, suffix)
+def left_out_note(axes, cut, step):
+    """Says under the triangle which pairs have no cell (cut, a heatmap_cut),
+    and which SNPs have no map line (those but every step-th)."""
+    text = left_out_text(cut, step)
+    if text:
+        axes.text(0.005, -0.01, text, transform=axes.transAxes, ha="left", va="top", fontsize=NOTE_FONT, color="0.3",
+                  gid="heatmap-left-out")
 
 
 def draw_triangle(axes, colour_axes, figure, pairs, x_limits, norm, dpi, cut=None):
     """The cells as one image in axes, whose x spans x_limits in ranks and y
     the depth the panel's height gives square cells, or, where the triangle
     is cut at cut SNPs apart, down to that depth; the colour bar in
-    colour_axes. Returns the number of pairs drawn, of those there are, and
-    the highest value left out below the cut (None where none is)."""
+    colour_axes."""
     i, j, ld, n = pairs
     width, height = (axes.get_position().width * figure.get_figwidth(),
                      axes.get_position().height * figure.get_figheight())
     y_depth = (x_limits[1] - x_limits[0]) * height / width if cut is None else (cut + 1) / 2
     scale = min(1.0, MOST_PIXELS_ACROSS / (width * dpi))
     size = (max(1, round(height * dpi * scale)), max(1, round(width * dpi * scale)))
-    keep = i != j
-    of = int(keep.sum())
-    below = keep & (j - i > cut) if cut is not None else np.zeros(len(i), dtype=bool)
-    keep &= ~below
+    keep = (i != j) & (j - i <= cut) if cut is not None else i != j
     raster = triangle_raster(i[keep], j[keep], ld[keep], n, x_limits, y_depth, size)
     axes.imshow(raster_rgba(raster, norm), extent=(x_limits[0], x_limits[1], -y_depth, 0), origin="upper",
                 interpolation="nearest", aspect="auto", gid="ld-cells")
@@ -180,12 +148,6 @@ def draw_triangle(axes, colour_axes, figure, pairs, x_limits, norm, dpi, cut=Non
     axes.set_ylim(-y_depth, 0)
     axes.set_axis_off()
     figure.colorbar(ScalarMappable(norm, heatmap_colours()), cax=colour_axes).set_label("LD value (cell colour)")
-    return int(keep.sum()), of, float(ld[below].max()) if below.any() else None
-
-
-def map_step(n):
-    """Every how many SNPs in the order a map line is drawn."""
-    return max(1, math.ceil(n / MOST_MAP_LINES))
 
 
 def draw_map(axes, x_fraction, rank_fraction, marked=(), marked_colour=None):

@@ -311,9 +311,9 @@ def heatmap_panels(figure, axes, x, pairs, options):
     snp_points(axes["map"], (x - low) / (high - low), 1, options["in_gene"], options["reference_values"])
     if options["references"]:
         reference_snps.mark_references(axes["map"], (x - low) / (high - low), 1, options["references"])
-    drawn = ld_heatmap.draw_triangle(axes["triangle"], axes["triangle colours"], figure, (i, j, pairs[2], len(x)),
-                                     x_limits, options["norm"], options["dpi"], options["cut"])
-    ld_heatmap.left_out_note(axes["triangle"], *drawn[:2], options["cut"], drawn[2], ld_heatmap.map_step(len(x)))
+    ld_heatmap.draw_triangle(axes["triangle"], axes["triangle colours"], figure, (i, j, pairs[2], len(x)), x_limits,
+                             options["norm"], options["dpi"], options["cut"].depth)
+    ld_heatmap.left_out_note(axes["triangle"], options["cut"], ld_heatmap.map_step(len(x)))
 
 
 def draw_locus(network, path, chromosome_name=None, min_value=None, label_top=0, dpi=DPI, style="arcs",
@@ -321,7 +321,7 @@ def draw_locus(network, path, chromosome_name=None, min_value=None, label_top=0,
     """Draws the set's network in the style (arcs, heatmap or both) into path;
     reference_names are SNPs of the set (else a tool_error names the first
     one it lacks, with folder); max_depth cuts the heatmap at that many SNPs
-    apart (None: where ld_heatmap.cut_depth cuts it, 0: whole)."""
+    apart (None: where heatmap_cut.cut_depth cuts it, 0: whole)."""
     chromosome = chromosome_title(chromosome_name)
     references = reference_snps.find_references(network, reference_names, folder or "the set")
     x = np.array(network.positions, dtype=float) / 1e6
@@ -343,9 +343,9 @@ def draw_locus(network, path, chromosome_name=None, min_value=None, label_top=0,
         options["rank_limits"] = ld_heatmap.rank_limits(x, low, high)
         options["ranks"] = ld_heatmap.pair_ranks(x, pairs[0], pairs[1])
         i, j, _ = options["ranks"]
-        options["cut"] = ld_heatmap.cut_depth(i, j, max_depth)
+        options["cut"] = ld_heatmap.ranked_cut(i, j, pairs[2], max_depth)
         panels += [("map", ld_heatmap.MAP_HEIGHT),
-                   ("triangle", ld_heatmap.triangle_inches(i, j, options["cut"], options["rank_limits"],
+                   ("triangle", ld_heatmap.triangle_inches(i, j, options["cut"].depth, options["rank_limits"],
                                                            WIDTH - LEFT - RIGHT))]
     if style == "heatmap" and references:
         # The SNP axis is the map's top edge: the track goes just above it.

@@ -68,6 +68,11 @@ SOFTWARE.
   const pairCount = pairs.ld.length;
   const genes = data.genes.map(([label, start, end]) => ({label, start, end}));
   const [scaleLow, scaleHigh] = data.scale;
+  // The heatmap's cut (the most SNPs apart of the pairs it draws; null for
+  // the whole triangle) and the map lines' steps, as weighted_ld_plot
+  // decided them: [least SNPs in view, every how many SNPs, the note].
+  const cutDepth = data.heatmap.depth === null ? Infinity : data.heatmap.depth;
+  const mapStep = count => data.heatmap.mapSteps.filter(([least]) => least <= count).pop() || [1, 1, ""];
   // Each SNP's pairs in the page, and the pair of two SNPs (for the heatmap's cells).
   const partnersOf = Array.from({length: snpCount}, () => []);
   const pairOfCell = new Map();
@@ -119,6 +124,7 @@ SOFTWARE.
     longest = Math.max(longest, Math.abs(snps.positions[pairs.right[k]] - snps.positions[pairs.left[k]]));
   }
   const drawn = {arcs: 0, cells: 0, shown: 0};
+  let mapLines = 0;
 
   const canvas = document.getElementById("canvas"), context = canvas.getContext("2d");
   const tooltip = document.getElementById("tooltip"), figure = document.getElementById("figure");
@@ -191,17 +197,21 @@ SOFTWARE.
     const heatTop = mapTop + MAP_HEIGHT;
     const firstShown = firstAtOrAfter(view.low), lastShown = firstAtOrAfter(view.high + 1) - 1;
     // The heatmap's cells are squares on a corner, drawn down to the
-    // deepest cell of the SNPs in view: flattened where that is deeper than
-    // HEAT_MOST, stretched (up to STRETCH times) where it is shallower
-    // than HEAT_LEAST, as when pairs join only near SNPs.
+    // deepest cell of the SNPs in view, or to the cut: flattened where that
+    // is deeper than HEAT_MOST, stretched where it is shallower than
+    // HEAT_LEAST (a whole triangle up to STRETCH times, as when pairs join
+    // only near SNPs; a cut one as far as it takes, as in the picture).
     const cell = width / Math.max(1, lastShown - firstShown + 1);
     let deepest = 0;
     for (let k = 0; k < pairCount; k++) {
       const a = Math.min(pairs.left[k], pairs.right[k]), b = Math.max(pairs.left[k], pairs.right[k]);
       if (a >= firstShown && b <= lastShown && b - a > deepest) deepest = b - a;
     }
+    const cut = deepest > cutDepth;
+    if (cut) deepest = cutDepth;
     const depth = (deepest + 1) * cell / 2;
-    const squash = depth > HEAT_MOST ? HEAT_MOST / depth : Math.max(1, Math.min(STRETCH, HEAT_LEAST / depth));
+    const squash = depth > HEAT_MOST ? HEAT_MOST / depth :
+      Math.max(1, Math.min(cut ? Infinity : STRETCH, HEAT_LEAST / depth));
     const noPair = deepest === 0, heatHeight = noPair ? 20 : Math.max(12, depth * squash);
     const cssHeight = Math.ceil(heatTop + heatHeight + PAD);
     if (canvas.width !== Math.round(cssWidth * ratio) || canvas.height !== Math.round(cssHeight * ratio)) {
@@ -212,7 +222,7 @@ SOFTWARE.
     context.setTransform(ratio, 0, 0, ratio, 0, 0);
     context.clearRect(0, 0, cssWidth, cssHeight);
     layout = {x, width, axis, genesTop, ticksTop, mapTop, heatTop, heatHeight, noPair, cell, squash, rows, firstShown,
-              lastShown};
+              lastShown, cut};
 
     drawArcs(x, axis);
     drawSnps(x, axis, firstShown, lastShown);
@@ -220,6 +230,11 @@ SOFTWARE.
     drawTicks(x, ticksTop, width);
     drawHeatmap(x, ratio);
     document.getElementById("shown").textContent = number(drawn.shown) + " of " + number(pairCount) + " pairs shown";
+    // What the heatmap leaves out: the cut, where this view reaches it, and
+    // the map lines of the SNPs between every step-th.
+    const mapNote = mapStep(lastShown - firstShown + 1)[2];
+    document.getElementById("heatmap-left-out").textContent =
+      [cut ? data.heatmap.note : "", mapNote].filter(Boolean).join("; ");
     document.getElementById("view").textContent = place(Math.round(view.low)) + "-" +
       number(Math.round(view.high)) + " (" + number(Math.round(view.high - view.low)) + " bp)";
   }
@@ -334,20 +349,25 @@ SOFTWARE.
 
   function drawHeatmap(x, ratio) {
     // The SNPs in the view, evenly spaced over the width: a map line joins
-    // each SNP's place on the genome to its column, and each pair is a
-    // diamond below them at the crossing of its two SNPs' diagonals.
+    // the place on the genome of every step-th SNP, and of the last, to its
+    // column, and each pair is a diamond below them at the crossing of its
+    // two SNPs' diagonals, down to the cut.
     const {width, mapTop, heatTop, heatHeight, noPair, cell, squash, firstShown, lastShown} = layout;
     const count = lastShown - firstShown + 1;
-    drawn.cells = 0;
+    drawn.cells = mapLines = 0;
     if (count <= 0) return;
     const column = s => PAD + (s - firstShown + 0.5) * cell;
-    context.strokeStyle = count > 400 ? "rgba(90,90,90,0.25)" : "rgba(90,90,90,0.5)";
+    const step = mapStep(count)[1];
+    context.strokeStyle = "rgba(90,90,90,0.5)";
     context.lineWidth = 0.6;
-    context.beginPath();
-    for (let s = firstShown; s <= lastShown; s++) {
+    const mapLine = s => {
       context.moveTo(x(snps.positions[s]), mapTop);
       context.lineTo(column(s), heatTop - 2);
-    }
+      mapLines++;
+    };
+    context.beginPath();
+    for (let s = firstShown; s <= lastShown; s += step) mapLine(s);
+    if ((count - 1) % step) mapLine(lastShown);
     context.stroke();
     const pixelWidth = Math.ceil(width * ratio), pixelHeight = Math.ceil(heatHeight * ratio);
     const best = new Float32Array(pixelWidth * pixelHeight).fill(-Infinity);
@@ -355,11 +375,11 @@ SOFTWARE.
     for (let k = 0; k < pairCount; k++) {
       if (!shownPair(k)) continue;
       const a = Math.min(pairs.left[k], pairs.right[k]), b = Math.max(pairs.left[k], pairs.right[k]);
-      if (a === b || a < firstShown || b > lastShown) continue;
+      if (a === b || a < firstShown || b > lastShown || b - a > cutDepth) continue;
       drawn.cells++;
       const value = scaled(pairs.ld[k]);
       const cx = ((a + b) / 2 - firstShown + 0.5) * cell * ratio, cy = (b - a) * halfHeight;
-      if (half < 0.75) {
+      if (half < 0.75 && halfHeight < 0.75) {
         const i = Math.min(pixelHeight - 1, Math.floor(cy)) * pixelWidth + Math.floor(cx);
         if (best[i] < value) best[i] = value;
         continue;
@@ -427,7 +447,7 @@ SOFTWARE.
     if (py >= heatTop && py < heatTop + heatHeight && lastShown > firstShown) {
       const u = (px - PAD) / cell, v = (py - heatTop) / (cell / 2 * squash) / 2;
       const a = Math.floor(u - v) + firstShown, b = Math.floor(u + v) + firstShown;
-      if (a >= firstShown && b <= lastShown && a < b) {
+      if (a >= firstShown && b <= lastShown && a < b && b - a <= cutDepth) {
         const k = pairOfCell.get(a * snpCount + b);
         if (k !== undefined && shownPair(k)) return {pair: k};
       }
@@ -604,6 +624,8 @@ SOFTWARE.
     view: () => [view.low, view.high],
     whole: () => [whole.low, whole.high],
     drawn: () => Object.assign({}, drawn),
+    mapLines: () => mapLines,
+    heatHeight: () => layout.heatHeight,
     selected: () => (selected >= 0 ? snps.names[selected] : null),
     snpPoint: name => {
       const s = snps.names.indexOf(name);

@@ -12,6 +12,7 @@ from matplotlib.textpath import TextToPath
 from matplotlib.ticker import FuncFormatter
 
 from .output_file import replaced_on_success
+from .words import count  # noqa: F401 (for the pictures' modules)
 
 FORMATS = (".png", ".svg", ".pdf")
 IN_GENE_COLOUR = "#d1495b"
@@ -84,12 +85,3 @@ def snp_markers():
 def text_width(text, size):
     """The width of the text in points, in the default font at that size."""
     return TextToPath().get_text_width_height_descent(text, FontProperties(size=size), ismath=False)[0]
-
-
-def count(number, what):
-    """'2 SNPs in genes', '1 SNP in genes': the first word of what is a
-    plural, said once for a count of one."""
-    first, _, rest = what.partition(" ")
-    if number == 1 and first.endswith("s"):
-        what = " ".join(filter(None, (first[:-1], rest)))
-    return "{:,} {}".format(number, what)
