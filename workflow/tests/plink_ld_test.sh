@@ -17,12 +17,8 @@
 # Exits 77 (skipped) when plink1.9 or zstd is missing.
 set -euo pipefail
 script=$(realpath "$1")/workflow/scripts/plink_ld.sh
-for program in plink1.9 zstd; do
-  if ! command -v $program >/dev/null; then
-    echo "skipped: $program is not installed"
-    exit 77
-  fi
-done
+source "$(dirname "$0")/needs.sh"
+needs plink1.9 zstd
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

@@ -45,12 +45,8 @@ set -euo pipefail
 root=$(realpath "$1")
 prepare=$(realpath "$2")
 weighted_ld=$(realpath "$3")
-for program in snakemake plink1.9 zstd; do
-  if ! command -v $program >/dev/null; then
-    echo "skipped: $program is not installed"
-    exit 77
-  fi
-done
+source "$(dirname "$0")/needs.sh"
+needs snakemake plink1.9 zstd
 if ! "$prepare" --help | grep -q -- --split; then
   echo "skipped: $prepare has no --split"
   exit 77

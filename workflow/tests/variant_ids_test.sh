@@ -33,12 +33,8 @@ set -euo pipefail
 root=$(realpath "$1")
 prepare=$(realpath "$2")
 weighted_ld=$(realpath "$3")
-for program in snakemake plink1.9 plink2 zstd; do
-  if ! command -v $program >/dev/null; then
-    echo "skipped: $program is not installed"
-    exit 77
-  fi
-done
+source "$(dirname "$0")/needs.sh"
+needs snakemake plink1.9 plink2 zstd
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
