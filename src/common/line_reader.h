@@ -24,6 +24,18 @@ public:
   // The number of the line last read.
   std::int64_t line_number() const { return line_number_; }
 
+  // The bytes read beyond the last line, for a caller that takes whole
+  // lines from them itself, and then skips them: bytes of lines that
+  // next_line would give as they are (LF-ended, with no CR or NUL, no
+  // longer than max_line_length), after the first line (whose byte-order
+  // mark next_line removes). The view lasts until the next call of
+  // next_line.
+  std::string_view ahead() const { return {buffer_.data() + pos_, end_ - pos_}; }
+  void skip(std::size_t bytes, std::int64_t lines) {
+    pos_ += bytes;
+    line_number_ += lines;
+  }
+
   // Without the line end.
   static constexpr std::size_t max_line_length = 1 << 20;
 

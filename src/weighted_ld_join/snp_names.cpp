@@ -1,7 +1,5 @@
 #include "snp_names.h"
 
-#include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -9,14 +7,13 @@
 #include "line_reader.h"
 #include "text_file.h"
 #include "weighted_ld_files.h"
+#include "word_bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-
-bool looks_like_alias(std::string_view name) { return !name.empty() && name.front() == '@'; }
 
 // Without an alias table: the SNP list may hold no name like an alias.
 void check_no_alias(const std::string& folder, const std::string& table_path) {
@@ -39,24 +36,12 @@ void check_no_alias(const std::string& folder, const std::string& table_path) {
 // Every byte above the blank is a word byte; of those at or below it, a line
 // (without its line end, and without NUL or CR, which line_reader refuses)
 // holds the blanks and the other control bytes, which are word bytes too.
-// The word's end is looked for eight bytes at a time: a byte at or below
-// the blank sets its top bit in low (a borrow runs only to higher bytes,
-// so the lowest bit set is a true one; the machine is little-endian, as
-// record_reader.h requires).
 std::string_view next_word(std::string_view& text) {
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end && is_blank(*p)) ++p;
   const char* const start = p;
-  for (; end - p >= 8; p += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    const std::uint64_t low = (word - 0x2121212121212121u) & ~word & 0x8080808080808080u;
-    if (low != 0) {
-      p += __builtin_ctzll(low) >> 3;
-      break;
-    }
-  }
+  p = skip_high_bytes(p, end);
   while (p < end && (static_cast<unsigned char>(*p) > ' ' || !is_blank(*p))) ++p;
   text.remove_prefix(static_cast<std::size_t>(p - text.data()));
   return {start, static_cast<std::size_t>(p - start)};
@@ -87,8 +72,7 @@ snp_names::snp_names(const std::string& folder) {
   }
 }
 
-std::string_view snp_names::study_name(std::string_view name) const {
-  if (!looks_like_alias(name)) return name;
+std::string_view snp_names::study_name_of_alias(std::string_view name) const {
   const auto found = by_alias_.find(name);
   return found != by_alias_.end() ? found->second : name;
 }

@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+// Whether a name of weighted_ld's files is written like an alias.
+inline bool looks_like_alias(std::string_view name) { return !name.empty() && name.front() == '@'; }
+
 class snp_names {
 public:
   // Reads the alias table of the set folder. A set without one (written
@@ -22,9 +25,13 @@ public:
   bool empty() const { return aliases_.empty(); }
   // The study name that a name of weighted_ld's files stands for: the
   // alias's, or the name itself.
-  std::string_view study_name(std::string_view name) const;
+  std::string_view study_name(std::string_view name) const {
+    return looks_like_alias(name) ? study_name_of_alias(name) : name;
+  }
 
 private:
+  std::string_view study_name_of_alias(std::string_view name) const;
+
   std::vector<std::pair<std::string, std::string>> aliases_;               // as the table lists them
   std::unordered_map<std::string_view, std::string_view> by_alias_; // into aliases_
 };
