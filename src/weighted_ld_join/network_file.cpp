@@ -163,7 +163,7 @@ private:
 
 } // namespace
 
-network_file::network_file(const std::string& path) : path_(path), buffer_(256 * 1024) {
+network_file::network_file(const std::string& path) : path_(path), buffer_(buffer_size) {
   const network_compression compression = compression_of(path);
   if (compression == network_compression::gzip) encoder_ = std::make_unique<gzip_encoder>();
   if (compression == network_compression::zstd) {

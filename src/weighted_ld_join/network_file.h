@@ -37,6 +37,15 @@ public:
     used_ += text.size();
   }
 
+  // Room for n bytes (n at most buffer_size), to fill and then hand to
+  // advance with the end of what was written there.
+  char* reserve(std::size_t n) {
+    if (n > buffer_.size() - used_) flush(false);
+    return buffer_.data() + used_;
+  }
+  void advance(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+  static constexpr std::size_t buffer_size = 256 * 1024;
+
   // Ends the compressed stream, closes the file and renames it to path.
   void commit();
 

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <tuple>
 
 #include "conversion_error.h"
 #include "line_reader.h"
@@ -146,6 +145,27 @@ inline bool take_plain_pair(const char*& p, const char* pairs_end, const char*& 
          static_cast<std::size_t>(o - second) <= line_reader::max_line_length + 1;
 }
 
+// Writes "SOURCE TARGET VALUE" and LF.
+void write_line(network_file& network, std::string_view source, std::string_view target, std::string_view value) {
+  const std::size_t size = source.size() + target.size() + value.size() + 3;
+  if (size > network_file::buffer_size) {
+    for (const std::string_view text : {source, std::string_view(" "), target, std::string_view(" "), value}) {
+      network.write(text);
+    }
+    return network.write("\n");
+  }
+  char* p = network.reserve(size);
+  const auto put = [&p](std::string_view text, char after) {
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+    *p++ = after;
+  };
+  put(source, ' ');
+  put(target, ' ');
+  put(value, '\n');
+  network.advance(p);
+}
+
 // Joins the pairs that follow in the readers' buffers while they are plain.
 // Runs of lines with no alias go to the network as they were read, in one
 // piece.
@@ -170,15 +190,8 @@ void join_plain_pairs(line_reader& pairs, line_reader& output, const snp_names& 
     const std::string_view a = names.study_name(pair.a), b = names.study_name(pair.b);
     if (a.data() == pair.a.data() && b.data() == pair.b.data()) continue;
     network.write(std::string_view(run, static_cast<std::size_t>(lines - run)));
-    for (const auto& [source, target, value] :
-         {std::tuple{a, b, pair.first_value}, std::tuple{b, a, pair.second_value}}) {
-      network.write(source);
-      network.write(" ");
-      network.write(target);
-      network.write(" ");
-      network.write(value);
-      network.write("\n");
-    }
+    write_line(network, a, b, pair.first_value);
+    write_line(network, b, a, pair.second_value);
     run = o;
   }
   network.write(std::string_view(run, static_cast<std::size_t>(o - run)));

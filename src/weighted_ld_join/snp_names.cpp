@@ -1,5 +1,7 @@
 #include "snp_names.h"
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -64,15 +66,41 @@ snp_names::snp_names(const std::string& folder) {
     if (!looks_like_alias(alias)) lines.fail("not an alias: " + quoted(alias.data(), alias.size()));
     aliases_.emplace_back(alias, name);
   }
+  std::size_t slots = 16;
+  while (slots < 2 * aliases_.size()) slots *= 2;
+  by_alias_.resize(slots);
   for (const auto& [alias, name] : aliases_) {
-    if (by_alias_.emplace(alias, name).second) continue;
+    auto& slot = by_alias_[slot_of(alias)];
+    if (slot.first.data() == nullptr) {
+      slot = {alias, name};
+      continue;
+    }
     throw conversion_error(exit_bad_input, located_message(path.c_str(), 0, "lists the alias " +
                                                                                 quoted(alias.data(), alias.size()) +
                                                                                 " twice"));
   }
 }
 
+// An alias's hash from its first and last eight bytes (aliases are short:
+// '@', a position and maybe ".K").
+std::size_t snp_names::slot_of(std::string_view alias) const {
+  std::uint64_t first = 0, last = 0;
+  if (alias.size() >= 8) {
+    std::memcpy(&first, alias.data(), 8);
+    std::memcpy(&last, alias.data() + alias.size() - 8, 8);
+  } else {
+    std::memcpy(&first, alias.data(), alias.size());
+  }
+  const std::uint64_t mixed = (first * 0x9e3779b97f4a7c15u) ^ (last * 0xc2b2ae3d27d4eb4fu) ^ alias.size();
+  const std::size_t mask = by_alias_.size() - 1;
+  for (std::size_t slot = static_cast<std::size_t>(mixed ^ (mixed >> 29));; ++slot) {
+    const std::string_view listed = by_alias_[slot & mask].first;
+    if (listed.data() == nullptr || listed == alias) return slot & mask;
+  }
+}
+
 std::string_view snp_names::study_name_of_alias(std::string_view name) const {
-  const auto found = by_alias_.find(name);
-  return found != by_alias_.end() ? found->second : name;
+  if (by_alias_.empty()) return name;
+  const auto& [alias, study_name] = by_alias_[slot_of(name)];
+  return alias.data() != nullptr ? study_name : name;
 }

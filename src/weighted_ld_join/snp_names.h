@@ -5,7 +5,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,8 +31,14 @@ public:
 private:
   std::string_view study_name_of_alias(std::string_view name) const;
 
-  std::vector<std::pair<std::string, std::string>> aliases_;               // as the table lists them
-  std::unordered_map<std::string_view, std::string_view> by_alias_; // into aliases_
+  // The slot of alias in by_alias_: its own, or the empty one where it
+  // would go.
+  std::size_t slot_of(std::string_view alias) const;
+
+  std::vector<std::pair<std::string, std::string>> aliases_; // as the table lists them
+  // Open addressing, a power of two of slots at most half full, for a
+  // lookup of a few instructions: (alias, name) into aliases_, or empty.
+  std::vector<std::pair<std::string_view, std::string_view>> by_alias_;
 };
 
 // The next word of text, which it then starts after, or "" when none is

@@ -267,6 +267,12 @@ TEST_F(JoinProgramTest, AnIncompletePartIsOneLineAndNoFile) {
          write_file(part / "chr9_LD_processed.txt", text);
        },
        1, "parts/part-0002/chr9_snp_names.txt:1: expected an alias and a name, parted by a tab"},
+      {"an alias listed twice",
+       [](const fs::path& part, const std::string& text) {
+         write_file(part / "chr9_snp_names.txt", "@1\ta\n@2\tb\n@1\tc\n");
+         write_file(part / "chr9_LD_processed.txt", text);
+       },
+       1, "parts/part-0002/chr9_snp_names.txt: lists the alias '@1' twice"},
   };
   for (const auto& c : cases) {
     const fs::path part = dir / "parts/part-0002";
