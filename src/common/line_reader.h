@@ -11,7 +11,8 @@
 
 class line_reader {
 public:
-  line_reader(byte_source& source, const char* file_name);
+  // buffer_size: how much is read at a time (more for a long line).
+  line_reader(byte_source& source, const char* file_name, std::size_t buffer_size = 64 * 1024);
 
   // The next line without its LF or CR LF, valid until the next call;
   // false at the end of the file. A UTF-8 byte-order mark at the start of

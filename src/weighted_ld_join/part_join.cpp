@@ -215,8 +215,11 @@ void join_part(const std::string& folder, network_file& network) {
   const snp_names names(folder);
   text_file pairs_file(in_folder(folder, ld_pair_file_name));
   text_file output_file(in_folder(folder, weighted_ld_file_name));
-  line_reader pairs(pairs_file, pairs_file.name());
-  line_reader output(output_file, output_file.name());
+  // Larger reads than line_reader's own, for longer runs of lines written
+  // at once.
+  constexpr std::size_t read_size = 512 * 1024;
+  line_reader pairs(pairs_file, pairs_file.name(), read_size / 2);
+  line_reader output(output_file, output_file.name(), read_size);
   const std::string output_path = output_file.name();
   const std::string rerun = "; run weighted_ld in " + folder + " again";
   std::string_view pair, line;

@@ -129,8 +129,8 @@ TEST_F(JoinProgramTest, ASetWithoutAnAliasTable) {
                            "an alias: the set is incomplete; run weighted_ld_prepare again\n");
 }
 
-// A set of 10,000 pairs, whose lines run across the ends of what the join
-// reads at a time (64 KiB), without aliases, joined before a part with
+// A set of 30,000 pairs, whose lines run across the ends of what the join
+// reads at a time, without aliases, joined before a part with
 // them; its output with CR LF line ends; and a line damaged on either side
 // of such an end, which is named as anywhere else.
 TEST_F(JoinProgramTest, ALargeSetWithoutAliasesBeforeOneWithThem) {
@@ -141,13 +141,14 @@ TEST_F(JoinProgramTest, ALargeSetWithoutAliasesBeforeOneWithThem) {
   const auto name = [](int i) { return "s" + std::string(static_cast<std::size_t>(i % 7), 'x') + std::to_string(i); };
   for (int i = 0; i < 2000; ++i) {
     snps += name(i) + " " + std::to_string(1000 + i) + " A/G\n";
-    for (int step = 1; step <= 5; ++step) ld += name(i) + " " + name((i + step) % 2000) + " 0.25\n";
+    for (int step = 1; step <= 15; ++step) ld += name(i) + " " + name((i + step) % 2000) + " 0.25\n";
   }
   write_file(set / "chr9_raw_processed.txt", snps);
   write_file(set / "chr9_LD_unweighted.txt", ld);
   ASSERT_EQ(run_in(set, weighted_ld_program()).status, 0);
   const std::string converted = read_file(set / "chr9_LD_processed.txt");
-  ASSERT_GT(converted.size(), 4 * 65536u);
+  ASSERT_GT(ld.size(), 2 * 256 * 1024u);
+  ASSERT_GT(converted.size(), 2 * 512 * 1024u);
   ASSERT_EQ(join("parts -o network.txt").status, 0);
   EXPECT_EQ(read_file(dir / "network.txt"), converted + pairs.network_of(2000, 4499));
 
@@ -157,12 +158,16 @@ TEST_F(JoinProgramTest, ALargeSetWithoutAliasesBeforeOneWithThem) {
   ASSERT_EQ(join("parts -o network.txt").status, 0);
   EXPECT_EQ(read_file(dir / "network.txt"), converted + pairs.network_of(2000, 4499));
 
-  // The lines that end just before the end of the first 64 KiB, run across
-  // it, and start just after it.
-  const std::size_t across = converted.rfind('\n', 65535) + 1;
-  const std::int64_t line = std::count(converted.begin(), converted.begin() + static_cast<long>(across), '\n') + 1;
+  // The line that runs across the end of the join's first read of each
+  // file (512 KiB of the output, 256 KiB of the pairs), and the lines on
+  // either side of it.
+  const auto line_at = [](const std::string& text, std::size_t offset) {
+    return std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n') + 1;
+  };
+  const std::int64_t output_line = line_at(converted, 512 * 1024), pair_line = line_at(ld, 256 * 1024);
   fs::remove(dir / "network.txt");
-  for (const std::int64_t damaged : {line - 1, line, line + 1}) {
+  for (const std::int64_t damaged : {output_line - 1, output_line, output_line + 1, 2 * pair_line - 2,
+                                     2 * pair_line - 1, 2 * pair_line, 2 * pair_line + 1}) {
     std::size_t start = 0;
     for (std::int64_t i = 1; i < damaged; ++i) start = converted.find('\n', start) + 1;
     write_file(set / "chr9_LD_processed.txt", converted.substr(0, start) + "x" + converted.substr(start));
