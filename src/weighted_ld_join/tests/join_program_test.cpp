@@ -131,7 +131,7 @@ TEST_F(JoinProgramTest, ASetWithoutAnAliasTable) {
 
 // A set of 30,000 pairs, whose lines run across the ends of what the join
 // reads at a time, without aliases, joined before a part with
-// them; its output with CR LF line ends; and a line damaged on either side
+// them, plain and to gzip; its output with CR LF line ends; and a line damaged on either side
 // of such an end, which is named as anywhere else.
 TEST_F(JoinProgramTest, ALargeSetWithoutAliasesBeforeOneWithThem) {
   write_parts(4500);
@@ -151,6 +151,9 @@ TEST_F(JoinProgramTest, ALargeSetWithoutAliasesBeforeOneWithThem) {
   ASSERT_GT(converted.size(), 2 * 512 * 1024u);
   ASSERT_EQ(join("parts -o network.txt").status, 0);
   EXPECT_EQ(read_file(dir / "network.txt"), converted + pairs.network_of(2000, 4499));
+  // Long runs of lines go to the compressor as they are.
+  ASSERT_EQ(join("parts -o network.txt.gz").status, 0);
+  EXPECT_EQ(run_in(dir.path(), "gzip -dc network.txt.gz").output, converted + pairs.network_of(2000, 4499));
 
   std::string crlf;
   for (const char c : converted) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
