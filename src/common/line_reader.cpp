@@ -13,8 +13,8 @@ constexpr std::size_t max_line_bytes = 3 + line_reader::max_line_length + 2;
 
 } // namespace
 
-line_reader::line_reader(byte_source& source, const char* file_name)
-    : source_(source), file_name_(file_name), buffer_(64 * 1024) {}
+line_reader::line_reader(byte_source& source, const char* file_name, std::size_t buffer_size)
+    : source_(source), file_name_(file_name), buffer_(std::min(buffer_size, max_line_bytes)) {}
 
 void line_reader::fail(const std::string& what) const {
   source_.check_rest();

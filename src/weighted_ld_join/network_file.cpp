@@ -163,7 +163,7 @@ private:
 
 } // namespace
 
-network_file::network_file(const std::string& path) : path_(path), buffer_(256 * 1024) {
+network_file::network_file(const std::string& path) : path_(path), buffer_(buffer_size) {
   const network_compression compression = compression_of(path);
   if (compression == network_compression::gzip) encoder_ = std::make_unique<gzip_encoder>();
   if (compression == network_compression::zstd) {
@@ -200,25 +200,31 @@ void network_file::fail(const char* what, int error) const {
                                                                                 std::strerror(error)));
 }
 
-void network_file::write_in_blocks(std::string_view text) {
-  while (!text.empty()) {
-    if (used_ == buffer_.size()) flush(false);
-    const std::size_t taken = std::min(text.size(), buffer_.size() - used_);
-    std::memcpy(buffer_.data() + used_, text.data(), taken);
-    used_ += taken;
-    text.remove_prefix(taken);
+void network_file::write_large(std::string_view text) {
+  if (text.size() >= direct_size) {
+    if (used_ > 0) flush(false);
+    return hand(text.data(), text.size(), false);
   }
+  const std::size_t taken = buffer_.size() - used_;
+  std::memcpy(buffer_.data() + used_, text.data(), taken);
+  used_ += taken;
+  flush(false);
+  write(text.substr(taken));
 }
 
-void network_file::flush(bool last) {
-  std::string_view bytes(buffer_.data(), used_);
+void network_file::hand(const char* data, std::size_t size, bool last) {
+  std::string_view bytes(data, size);
   if (encoder_) {
-    bytes = encoder_->encode(buffer_.data(), used_, last);
+    bytes = encoder_->encode(data, size, last);
     if (!encoder_->error.empty()) {
       throw conversion_error(exit_io_failure, located_message(path_.c_str(), 0, encoder_->error));
     }
   }
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail("cannot write", errno);
+}
+
+void network_file::flush(bool last) {
+  hand(buffer_.data(), used_, last);
   used_ = 0;
 }
 

@@ -32,19 +32,34 @@ public:
   network_file& operator=(const network_file&) = delete;
 
   void write(std::string_view text) {
-    if (text.size() > buffer_.size() - used_) return write_in_blocks(text);
+    if (text.size() > buffer_.size() - used_ || text.size() >= direct_size) return write_large(text);
     std::memcpy(buffer_.data() + used_, text.data(), text.size());
     used_ += text.size();
   }
+
+  // Room for n bytes (n at most buffer_size), to fill and then hand to
+  // advance with the end of what was written there.
+  char* reserve(std::size_t n) {
+    if (n > buffer_.size() - used_) flush(false);
+    return buffer_.data() + used_;
+  }
+  void advance(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+  static constexpr std::size_t buffer_size = 256 * 1024;
 
   // Ends the compressed stream, closes the file and renames it to path.
   void commit();
 
 private:
-  // Hands the buffer to the file, through the encoder; with last, ends the
+  // Text of this size or more goes to the file as it is, without a copy
+  // into the buffer.
+  static constexpr std::size_t direct_size = 16 * 1024;
+
+  // Hands the bytes to the file, through the encoder; with last, ends the
   // compressed stream.
+  void hand(const char* data, std::size_t size, bool last);
+  // Hands the buffer to the file.
   void flush(bool last);
-  void write_in_blocks(std::string_view text);
+  void write_large(std::string_view text);
   [[noreturn]] void fail(const char* what, int error) const;
 
   std::string path_;

@@ -9,14 +9,13 @@
 #include "line_reader.h"
 #include "text_file.h"
 #include "weighted_ld_files.h"
+#include "word_bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-
-bool looks_like_alias(std::string_view name) { return !name.empty() && name.front() == '@'; }
 
 // Without an alias table: the SNP list may hold no name like an alias.
 void check_no_alias(const std::string& folder, const std::string& table_path) {
@@ -39,24 +38,12 @@ void check_no_alias(const std::string& folder, const std::string& table_path) {
 // Every byte above the blank is a word byte; of those at or below it, a line
 // (without its line end, and without NUL or CR, which line_reader refuses)
 // holds the blanks and the other control bytes, which are word bytes too.
-// The word's end is looked for eight bytes at a time: a byte at or below
-// the blank sets its top bit in low (a borrow runs only to higher bytes,
-// so the lowest bit set is a true one; the machine is little-endian, as
-// record_reader.h requires).
 std::string_view next_word(std::string_view& text) {
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end && is_blank(*p)) ++p;
   const char* const start = p;
-  for (; end - p >= 8; p += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    const std::uint64_t low = (word - 0x2121212121212121u) & ~word & 0x8080808080808080u;
-    if (low != 0) {
-      p += __builtin_ctzll(low) >> 3;
-      break;
-    }
-  }
+  p = skip_high_bytes(p, end);
   while (p < end && (static_cast<unsigned char>(*p) > ' ' || !is_blank(*p))) ++p;
   text.remove_prefix(static_cast<std::size_t>(p - text.data()));
   return {start, static_cast<std::size_t>(p - start)};
@@ -79,16 +66,41 @@ snp_names::snp_names(const std::string& folder) {
     if (!looks_like_alias(alias)) lines.fail("not an alias: " + quoted(alias.data(), alias.size()));
     aliases_.emplace_back(alias, name);
   }
+  std::size_t slots = 16;
+  while (slots < 2 * aliases_.size()) slots *= 2;
+  by_alias_.resize(slots);
   for (const auto& [alias, name] : aliases_) {
-    if (by_alias_.emplace(alias, name).second) continue;
+    auto& slot = by_alias_[slot_of(alias)];
+    if (slot.first.data() == nullptr) {
+      slot = {alias, name};
+      continue;
+    }
     throw conversion_error(exit_bad_input, located_message(path.c_str(), 0, "lists the alias " +
                                                                                 quoted(alias.data(), alias.size()) +
                                                                                 " twice"));
   }
 }
 
-std::string_view snp_names::study_name(std::string_view name) const {
-  if (!looks_like_alias(name)) return name;
-  const auto found = by_alias_.find(name);
-  return found != by_alias_.end() ? found->second : name;
+// An alias's hash from its first and last eight bytes (aliases are short:
+// '@', a position and maybe ".K").
+std::size_t snp_names::slot_of(std::string_view alias) const {
+  std::uint64_t first = 0, last = 0;
+  if (alias.size() >= 8) {
+    std::memcpy(&first, alias.data(), 8);
+    std::memcpy(&last, alias.data() + alias.size() - 8, 8);
+  } else {
+    std::memcpy(&first, alias.data(), alias.size());
+  }
+  const std::uint64_t mixed = (first * 0x9e3779b97f4a7c15u) ^ (last * 0xc2b2ae3d27d4eb4fu) ^ alias.size();
+  const std::size_t mask = by_alias_.size() - 1;
+  for (std::size_t slot = static_cast<std::size_t>(mixed ^ (mixed >> 29));; ++slot) {
+    const std::string_view listed = by_alias_[slot & mask].first;
+    if (listed.data() == nullptr || listed == alias) return slot & mask;
+  }
+}
+
+std::string_view snp_names::study_name_of_alias(std::string_view name) const {
+  if (by_alias_.empty()) return name;
+  const auto& [alias, study_name] = by_alias_[slot_of(name)];
+  return alias.data() != nullptr ? study_name : name;
 }

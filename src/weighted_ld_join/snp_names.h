@@ -5,9 +5,11 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
+
+// Whether a name of weighted_ld's files is written like an alias.
+inline bool looks_like_alias(std::string_view name) { return !name.empty() && name.front() == '@'; }
 
 class snp_names {
 public:
@@ -22,11 +24,21 @@ public:
   bool empty() const { return aliases_.empty(); }
   // The study name that a name of weighted_ld's files stands for: the
   // alias's, or the name itself.
-  std::string_view study_name(std::string_view name) const;
+  std::string_view study_name(std::string_view name) const {
+    return looks_like_alias(name) ? study_name_of_alias(name) : name;
+  }
 
 private:
-  std::vector<std::pair<std::string, std::string>> aliases_;               // as the table lists them
-  std::unordered_map<std::string_view, std::string_view> by_alias_; // into aliases_
+  std::string_view study_name_of_alias(std::string_view name) const;
+
+  // The slot of alias in by_alias_: its own, or the empty one where it
+  // would go.
+  std::size_t slot_of(std::string_view alias) const;
+
+  std::vector<std::pair<std::string, std::string>> aliases_; // as the table lists them
+  // Open addressing, a power of two of slots at most half full, for a
+  // lookup of a few instructions: (alias, name) into aliases_, or empty.
+  std::vector<std::pair<std::string_view, std::string_view>> by_alias_;
 };
 
 // The next word of text, which it then starts after, or "" when none is

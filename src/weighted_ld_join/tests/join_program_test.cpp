@@ -129,6 +129,62 @@ TEST_F(JoinProgramTest, ASetWithoutAnAliasTable) {
                            "an alias: the set is incomplete; run weighted_ld_prepare again\n");
 }
 
+// A set of 30,000 pairs, whose lines run across the ends of what the join
+// reads at a time, without aliases, joined before a part with
+// them, plain and to gzip; its output with CR LF line ends; and a line damaged on either side
+// of such an end, which is named as anywhere else.
+TEST_F(JoinProgramTest, ALargeSetWithoutAliasesBeforeOneWithThem) {
+  write_parts(4500);
+  const fs::path set = dir / "parts/part-0001";
+  for (const char* name : {"chr9_snp_names.txt", "chr9_LD_processed.txt"}) fs::remove(set / name);
+  std::string snps, ld;
+  const auto name = [](int i) { return "s" + std::string(static_cast<std::size_t>(i % 7), 'x') + std::to_string(i); };
+  for (int i = 0; i < 2000; ++i) {
+    snps += name(i) + " " + std::to_string(1000 + i) + " A/G\n";
+    for (int step = 1; step <= 15; ++step) ld += name(i) + " " + name((i + step) % 2000) + " 0.25\n";
+  }
+  write_file(set / "chr9_raw_processed.txt", snps);
+  write_file(set / "chr9_LD_unweighted.txt", ld);
+  ASSERT_EQ(run_in(set, weighted_ld_program()).status, 0);
+  const std::string converted = read_file(set / "chr9_LD_processed.txt");
+  ASSERT_GT(ld.size(), 2 * 256 * 1024u);
+  ASSERT_GT(converted.size(), 2 * 512 * 1024u);
+  ASSERT_EQ(join("parts -o network.txt").status, 0);
+  EXPECT_EQ(read_file(dir / "network.txt"), converted + pairs.network_of(2000, 4499));
+  // Long runs of lines go to the compressor as they are.
+  ASSERT_EQ(join("parts -o network.txt.gz").status, 0);
+  EXPECT_EQ(run_in(dir.path(), "gzip -dc network.txt.gz").output, converted + pairs.network_of(2000, 4499));
+
+  std::string crlf;
+  for (const char c : converted) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  write_file(set / "chr9_LD_processed.txt", crlf);
+  ASSERT_EQ(join("parts -o network.txt").status, 0);
+  EXPECT_EQ(read_file(dir / "network.txt"), converted + pairs.network_of(2000, 4499));
+
+  // The line that runs across the end of the join's first read of each
+  // file (512 KiB of the output, 256 KiB of the pairs), and the lines on
+  // either side of it.
+  const auto line_at = [](const std::string& text, std::size_t offset) {
+    return std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n') + 1;
+  };
+  const std::int64_t output_line = line_at(converted, 512 * 1024), pair_line = line_at(ld, 256 * 1024);
+  fs::remove(dir / "network.txt");
+  for (const std::int64_t damaged : {output_line - 1, output_line, output_line + 1, 2 * pair_line - 2,
+                                     2 * pair_line - 1, 2 * pair_line, 2 * pair_line + 1}) {
+    std::size_t start = 0;
+    for (std::int64_t i = 1; i < damaged; ++i) start = converted.find('\n', start) + 1;
+    write_file(set / "chr9_LD_processed.txt", converted.substr(0, start) + "x" + converted.substr(start));
+    const run_result result = join("parts -o network.txt");
+    EXPECT_EQ(result.status, 1) << damaged;
+    const std::string located = "weighted_ld_join: parts/part-0001/chr9_LD_processed.txt:" + std::to_string(damaged) +
+                                ": 'x" + converted.substr(start, converted.find('\n', start) - start) +
+                                "' is not weighted_ld's line ";
+    EXPECT_EQ(result.errors.substr(0, located.size()), located) << damaged;
+    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << damaged;
+    expect_nothing_written("network.txt");
+  }
+}
+
 // Each damage is done to part-0002 of three, or to the folder of the parts.
 TEST_F(JoinProgramTest, AnIncompletePartIsOneLineAndNoFile) {
   write_parts(3000, "fewer"); // two parts, of another run
@@ -219,6 +275,12 @@ TEST_F(JoinProgramTest, AnIncompletePartIsOneLineAndNoFile) {
          write_file(part / "chr9_LD_processed.txt", text);
        },
        1, "parts/part-0002/chr9_snp_names.txt:1: expected an alias and a name, parted by a tab"},
+      {"an alias listed twice",
+       [](const fs::path& part, const std::string& text) {
+         write_file(part / "chr9_snp_names.txt", "@1\ta\n@2\tb\n@1\tc\n");
+         write_file(part / "chr9_LD_processed.txt", text);
+       },
+       1, "parts/part-0002/chr9_snp_names.txt: lists the alias '@1' twice"},
   };
   for (const auto& c : cases) {
     const fs::path part = dir / "parts/part-0002";
