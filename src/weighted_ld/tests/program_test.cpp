@@ -24,7 +24,7 @@ TEST_F(ProgramTest, ConvertsSilentlyAndIgnoresArguments) {
 // where the inputs are missing.
 TEST_F(ProgramTest, HelpAndVersionTouchNoFile) {
   struct { const char* arguments; const char* expected; } cases[] = {
-      {"--version", "weighted_ld 1.2.0\n"}, {"-V", "weighted_ld 1.2.0\n"}, {"x --version --help", "weighted_ld 1.2.0\n"},
+      {"--version", "weighted_ld 1.3.0\n"}, {"-V", "weighted_ld 1.3.0\n"}, {"x --version --help", "weighted_ld 1.3.0\n"},
       {"--help", "usage: weighted_ld\n"},   {"-h", "usage: weighted_ld\n"},   {"x -h -V", "usage: weighted_ld\n"},
   };
   std::filesystem::remove(dir / ld_file);

@@ -278,7 +278,7 @@ TEST_F(PrepareProgramTest, AFailureIsOneLineAndLeavesEarlierFilesUntouched) {
 TEST_F(PrepareProgramTest, VersionPrintsTheProjectVersion) {
   const run_result result = prepare("--version");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, "weighted_ld_prepare 1.2.0\n");
+  EXPECT_EQ(result.output, "weighted_ld_prepare 1.3.0\n");
 }
 
 // PLINK writes X as 23 in the .bim and the LD table; annotations say chrX.
