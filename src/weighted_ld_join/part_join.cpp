@@ -247,15 +247,11 @@ void join_part(const std::string& folder, network_file& network) {
                     quoted_words(source, target) + " for the pair at " + ld_pair_file_name + ":" +
                     std::to_string(pairs.line_number()) + ": the output is from other inputs" + rerun);
       }
-      if (names.empty()) {
-        network.write(line);
-      } else {
-        network.write(names.study_name(source));
-        network.write(" ");
-        network.write(names.study_name(target));
-        network.write(" ");
-        network.write(weighted);
-      }
+      network.write(names.study_name(source));
+      network.write(" ");
+      network.write(names.study_name(target));
+      network.write(" ");
+      network.write(weighted);
       network.write("\n");
     }
   }

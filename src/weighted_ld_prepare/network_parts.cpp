@@ -98,7 +98,9 @@ void network_parts::end_part() {
 
 // The alias table: "ALIAS<TAB>NAME" for each aliased SNP of the part, in
 // .bim order; empty when none is. An alias that is also the study name of
-// another SNP of the part would leave the part's names ambiguous.
+// another SNP of the part would leave the part's names ambiguous to a
+// reader of the study names; a SNP whose alias is its own study name (@5
+// at position 5) is no matter.
 void network_parts::write_snp_names() {
   const std::string path = path_of(snp_names_file_name);
   std::FILE* file = create(snp_names_file_name);
@@ -107,7 +109,7 @@ void network_parts::write_snp_names() {
     if (!bim_.aliased(snp)) continue;
     const std::string_view alias = bim_.set_name(snp), name = bim_.name(snp);
     const int other = bim_.find(alias);
-    if (other >= 0 && part_of_[other] == parts_) {
+    if (other >= 0 && other != snp && part_of_[other] == parts_) {
       throw conversion_error(
           exit_bad_input,
           located_message(bim_name_, 0,

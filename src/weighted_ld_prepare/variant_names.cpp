@@ -16,7 +16,8 @@ std::string repeated_name(std::string_view name, int listing) {
 }
 
 bool needs_alias(std::string_view name) {
-  return name.size() > static_cast<std::size_t>(snp_name_size - 1) || starts_with_byte_order_mark(name);
+  return name.size() > static_cast<std::size_t>(snp_name_size - 1) || starts_with_byte_order_mark(name) ||
+         looks_like_alias(name);
 }
 
 std::string alias_name(std::int32_t position, int number, int count) {

@@ -11,9 +11,12 @@
 //   is itself another variant's name there is an error.
 // - In a set, a study name that weighted_ld's table cannot hold (longer
 //   than 19 bytes, or starting with the bytes of a UTF-8 byte-order mark,
-//   which weighted_ld drops from the start of its file) is written as an
-//   alias: @POSITION, or @POSITION.K for the K-th such variant at one
-//   position, in list order; the set's chr9_snp_names.txt maps it back.
+//   which weighted_ld drops from the start of its file), or that starts
+//   with '@' as an alias does, is written as an alias: @POSITION, or
+//   @POSITION.K for the K-th such variant at one position, in list order;
+//   the set's chr9_snp_names.txt maps it back. So every name of a set that
+//   starts with '@' is an alias, which a reader finds in the table or
+//   refuses the set.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +33,8 @@ std::string missing_id_name(std::string_view chromosome, std::int32_t position, 
 // NAME~N, the name of the N-th (from 1) listing of a name listed more than once.
 std::string repeated_name(std::string_view name, int listing);
 
-// Whether weighted_ld's table cannot hold the name as it is.
+// Whether a set cannot hold the name as it is: weighted_ld's table cannot,
+// or it would read as an alias.
 bool needs_alias(std::string_view name);
 
 // @POSITION when one variant at position needs an alias, else

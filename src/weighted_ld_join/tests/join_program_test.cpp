@@ -24,7 +24,8 @@ const std::string indel = "chr9:16001031:CGACGGCAGC:A";
 
 // A chain of count SNPs, each paired with the next, so that --split cuts
 // it into parts of 2000 SNPs: pairs 1 to 1999, 2000 to 3998, ... Every
-// tenth SNP has a long ID, aliased in the sets.
+// tenth SNP has a long ID, aliased in the sets, and the sixth the ID '@5',
+// which reads as an alias, so it is one too (@1005).
 struct chain {
   std::string bim, ld;
   std::vector<std::string> network; // pair i's two lines as weighted_ld writes them, by study names
@@ -37,6 +38,7 @@ struct chain {
 chain chain_of(int count) {
   chain c{"", "CHR_A BP_A SNP_A CHR_B BP_B SNP_B R2\n", {""}};
   const auto name = [](int i) {
+    if (i == 5) return std::string("@5");
     return i % 10 == 0 ? "chr9:" + std::to_string(1000 + i) + ":ACGTACGTACGT:A" : "s" + std::to_string(i);
   };
   for (int i = 0; i < count; ++i) {
@@ -96,6 +98,8 @@ TEST_F(JoinProgramTest, JoinsThePartsInOrderWithTheStudyNames) {
   EXPECT_EQ(result.output, "");
   const std::string network = pairs.network_of(1, 4499);
   EXPECT_EQ(read_file(dir / "network.txt"), network);
+  EXPECT_EQ(read_file(dir / "parts/part-0001/chr9_snp_names.txt").substr(0, 46),
+            "@1000\tchr9:1000:ACGTACGTACGT:A\n@1005\t@5\n@1010\t");
   // By the name's ending: gzip and zstd, which decompress to the same.
   ASSERT_EQ(join("parts --output network.txt.gz").status, 0);
   ASSERT_EQ(join("--output=network.txt.zst parts").status, 0);
@@ -127,6 +131,23 @@ TEST_F(JoinProgramTest, ASetWithoutAnAliasTable) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.errors, "weighted_ld_join: set/chr9_snp_names.txt: no such file, and the SNP list names '@2', "
                            "an alias: the set is incomplete; run weighted_ld_prepare again\n");
+}
+
+// Pairs that name an alias the table lacks, though the SNP list does not
+// name it (as weighted_ld does not check): an error, not the alias written
+// as a study name.
+TEST_F(JoinProgramTest, APairOfAnAliasWithoutARow) {
+  fs::create_directory(dir / "set");
+  write_file(dir / "set/chr9_raw_processed.txt", "a 1 A/G\nb 2 A/G\n");
+  write_file(dir / "set/chr9_gene_processed.txt", "G . . 5 9\n");
+  write_file(dir / "set/chr9_LD_unweighted.txt", "a b 0.25\na @2 0.25\n");
+  write_file(dir / "set/chr9_snp_names.txt", "");
+  write_file(dir / "set/chr9_LD_processed.txt", "a b 0.650000\nb a 0.650000\na @2 0.650000\n@2 a 0.650000\n");
+  const run_result result = join("set -o network.txt");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, "weighted_ld_join: set/chr9_snp_names.txt: has no row for the alias '@2' that "
+                           "chr9_LD_unweighted.txt names: the set is incomplete; run weighted_ld_prepare again\n");
+  expect_nothing_written("network.txt");
 }
 
 // A set of 30,000 pairs, whose lines run across the ends of what the join
@@ -275,6 +296,23 @@ TEST_F(JoinProgramTest, AnIncompletePartIsOneLineAndNoFile) {
          write_file(part / "chr9_LD_processed.txt", text);
        },
        1, "parts/part-0002/chr9_snp_names.txt:1: expected an alias and a name, parted by a tab"},
+      {"a row of the alias table lost",
+       [](const fs::path& part, const std::string& text) {
+         const std::string table = read_file(part / "chr9_snp_names.txt");
+         write_file(part / "chr9_snp_names.txt", table.substr(table.find('\n') + 1));
+         write_file(part / "chr9_LD_processed.txt", text);
+       },
+       1,
+       "parts/part-0002/chr9_snp_names.txt: has no row for the alias '@3000' that chr9_raw_processed.txt names: the "
+       "set is incomplete; run weighted_ld_prepare again"},
+      {"a row of another run in the alias table",
+       [](const fs::path& part, const std::string& text) {
+         write_file(part / "chr9_snp_names.txt", read_file(part / "chr9_snp_names.txt") + "@1005\t@5\n");
+         write_file(part / "chr9_LD_processed.txt", text);
+       },
+       1,
+       "parts/part-0002/chr9_snp_names.txt: has a row for the alias '@1005', which chr9_raw_processed.txt does not "
+       "name: the table is from another run; run weighted_ld_prepare again"},
       {"an alias listed twice",
        [](const fs::path& part, const std::string& text) {
          write_file(part / "chr9_snp_names.txt", "@1\ta\n@2\tb\n@1\tc\n");

@@ -118,6 +118,47 @@ TEST_F(AliasesProgramTest, AnAliasThatIsAnotherSnpsNameInTheSetIsAnError) {
   EXPECT_EQ(read_file(dir / "chr9_snp_names.txt"), "@200\t" + indel + "\n");
 }
 
+// A study name that starts with '@' reads as an alias, so it is written as
+// one, with its row in the table; an alias that is its own study name is no
+// matter, one that is another SNP's still an error.
+TEST_F(AliasesProgramTest, AStudyNameThatStartsWithAnAtSignIsAliased) {
+  struct {
+    const char* name;
+    std::string bim, ld;
+    std::string snp_list, snp_names; // or the error, in snp_names
+  } cases[] = {
+      {"'@5' and a long ID", "9 rs1 0 100 A G\n9 @5 0 150 A G\n9 " + indel + " 0 200 A G\n",
+       "9 1 rs1 9 1 @5 0.5\n9 1 @5 9 1 " + indel + " 0.25\n", "rs1 100 A/G\n@150 150 A/G\n@200 200 A/G\n",
+       "@150\t@5\n@200\t" + indel + "\n"},
+      {"'@5' at position 5: its alias is its name", "9 rs1 0 1 A G\n9 @5 0 5 A G\n", "9 1 rs1 9 1 @5 0.5\n",
+       "rs1 1 A/G\n@5 5 A/G\n", "@5\t@5\n"},
+      {"'@7.1' first at 7, then a long ID", "9 @7.1 0 7 A G\n9 " + indel + " 0 7 A C\n",
+       "9 1 @7.1 9 1 " + indel + " 0.5\n", "@7.1 7 A/G\n@7.2 7 A/C\n", "@7.1\t@7.1\n@7.2\t" + indel + "\n"},
+      {"a long ID first at 7, then '@7.1'", "9 " + indel + " 0 7 A C\n9 @7.1 0 7 A G\n",
+       "9 1 @7.1 9 1 " + indel + " 0.5\n", "",
+       "weighted_ld_prepare: at.bim: SNP '" + indel +
+           "' needs an alias in weighted_ld's files, '@7.1', and that is the name of another SNP of the set; give "
+           "that SNP another ID\n"},
+  };
+  for (const auto& c : cases) {
+    write_file(dir / "at.bim", c.bim);
+    write_file(dir / "at.ld", table_header + c.ld);
+    const run_result result =
+        prepare("--bim at.bim --ld at.ld --genes genes.bed --chromosome 9 --allow-intergenic --output-dir set");
+    if (c.snp_list.empty()) {
+      EXPECT_EQ(result.status, 1) << c.name;
+      EXPECT_EQ(result.errors, c.snp_names) << c.name;
+      continue;
+    }
+    ASSERT_EQ(result.status, 0) << c.name << ": " << result.errors;
+    EXPECT_EQ(read_file(dir / "set/chr9_raw_processed.txt"), c.snp_list) << c.name;
+    EXPECT_EQ(read_file(dir / "set/chr9_snp_names.txt"), c.snp_names) << c.name;
+    const run_result converted = run_in(dir / "set", weighted_ld_program());
+    EXPECT_EQ(converted.status, 0) << c.name << ": " << converted.errors;
+    std::filesystem::remove_all(dir / "set");
+  }
+}
+
 // The renamed list: only the IDs change, every other byte stays (the
 // separators, a CR LF, a .pvar's ## lines and header), and PLINK's table of
 // it names each variant by its study name.

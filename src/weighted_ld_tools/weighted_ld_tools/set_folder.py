@@ -24,7 +24,9 @@ checks them.
 
 The network's SNPs carry their study names: a name that weighted_ld's files
 hold as an alias (@POSITION) is replaced by the name that the set's alias
-table, chr9_snp_names.txt, gives it. The check above works on the set's own
+table, chr9_snp_names.txt, gives it. Every name of a set that starts with
+'@' is an alias, so a table that lacks one, or has a row of an alias that
+the SNP list lacks, is an error. The check above works on the set's own
 names."""
 
 import bisect
@@ -151,14 +153,17 @@ def read_snp_list(path):
 
 
 def read_snp_names(path, set_names):
-    """{alias: study name} from a set's alias table, "ALIAS<TAB>NAME" a line.
-    A set without one (written before aliases were) has no alias, unless
-    its SNP list holds a name that starts like one, with '@'."""
+    """{alias: study name} from a set's alias table, "ALIAS<TAB>NAME" a line,
+    checked against the names of the set's SNP list: weighted_ld_prepare
+    writes every name that starts with '@' as an alias, so each one the list
+    names must have a row, and each row's alias must be named there. A set
+    without a table (written before aliases were) has no alias, unless its
+    SNP list holds a name that starts like one."""
+    aliases = [name for name in set_names if name.startswith("@")]
     if not os.path.exists(path):
-        for name in set_names:
-            if name.startswith("@"):
-                raise tool_error(path, "no such file, and the SNP list names %s, an alias: the set is incomplete; "
-                                 "run weighted_ld_prepare again" % quoted(name))
+        if aliases:
+            raise tool_error(path, "no such file, and the SNP list names %s, an alias: the set is incomplete; "
+                             "run weighted_ld_prepare again" % quoted(aliases[0]))
         return {}
     names = {}
     for number, (alias, name) in records(path, 2):
@@ -167,6 +172,15 @@ def read_snp_names(path, set_names):
         if alias in names:
             raise tool_error(path, "lists the alias %s twice" % quoted(alias), number)
         names[alias] = name
+    for alias in aliases:
+        if alias not in names:
+            raise tool_error(path, "has no row for the alias %s that %s names: the set is incomplete; run "
+                             "weighted_ld_prepare again" % (quoted(alias), SNP_LIST))
+    if len(names) > len(set(aliases)):
+        named = set(aliases)
+        alias = next(alias for alias in names if alias not in named)
+        raise tool_error(path, "has a row for the alias %s, which %s does not name: the table is from another run; "
+                         "run weighted_ld_prepare again" % (quoted(alias), SNP_LIST))
     return names
 
 
