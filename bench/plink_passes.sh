@@ -19,15 +19,8 @@
 set -euo pipefail
 runs=${1:-3}
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-bench
-data=$root/bench/data/passes
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j2 --target weighted_ld weighted_ld_prepare weighted_ld_join >/dev/null
-export PATH=$build:$PATH
-mkdir -p "$data"
-cd "$data"
-[ -s study.bed ] || /usr/bin/python3 "$root/bench/simulate_study.py" --people 2500 --snps 25000 --chromosomes 22 \
-  --gap-bp 156 --switch-kb 94 --founders 6 --seed 1 --out study --genes genes.gtf.gz
+source "$root/bench/workflow_study.sh"
+workflow_study passes --people 2500 --snps 25000 --chromosomes 22 --gap-bp 156 --switch-kb 94 --founders 6 --seed 1
 pictures=true
 /usr/bin/python3 -c 'import matplotlib' 2>/dev/null || pictures=false
 region=$(zcat genes.gtf.gz | awk -F'\t' '$3 == "gene" {n++} $3 == "gene" && n == 10 {match($9, /gene_name "[^"]*"/);

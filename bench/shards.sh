@@ -18,15 +18,8 @@ set -euo pipefail
 runs=${1:-3}
 shards=${2:-4}
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-bench
-data=$root/bench/data/shards
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j2 --target weighted_ld weighted_ld_prepare weighted_ld_join >/dev/null
-export PATH=$build:$PATH
-mkdir -p "$data"
-cd "$data"
-[ -s study.bed ] || /usr/bin/python3 "$root/bench/simulate_study.py" --people 4000 --snps 40000 --chromosomes 22 \
-  --gap-bp 1000 --switch-kb 150 --founders 6 --seed 2 --out study --genes genes.gtf.gz
+source "$root/bench/workflow_study.sh"
+workflow_study shards --people 4000 --snps 40000 --chromosomes 22 --gap-bp 1000 --switch-kb 150 --founders 6 --seed 2
 
 source "$root/bench/timed.sh"
 workflow() { # name setting...

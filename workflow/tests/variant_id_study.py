@@ -96,8 +96,8 @@ def main():
     folder, people = sys.argv[1], int(sys.argv[2])
     rng = random.Random(26)
     counts = {"variants": 0, "low R2": 0, "long IDs": 0, "'.' IDs": 0, "repeated IDs": 0, "split sites": 0}
-    for spec in sys.argv[3:]:
-        chromosome, count, start = spec.split(":")
+    for layout in sys.argv[3:]:
+        chromosome, count, start = layout.split(":")
         chromosome = chromosome.removeprefix("chr")
         records = variants(rng, chromosome, int(count), int(start))
         write_vcf(os.path.join(folder, f"chr{chromosome}.dose.vcf.gz"), chromosome, records,
